@@ -1,0 +1,45 @@
+# vorn_module(NAME DEPS <targets...>)
+#
+# Every subsystem folder is one static library `vorn_NAME` built from its
+# *.cc files. Beside them:
+#   *_test.cc  -> one GoogleTest executable NAME_tests, registered with CTest
+#                 (label NAME; a test file whose name contains "tsan" also
+#                 gets the label tsan)
+#   *_fuzz.cc  -> one libFuzzer executable each, when VORN_FUZZ is on
+#   main.cc    -> not part of the library (the shell builds it into vorn)
+# Files are globbed, so a new unit or test needs no change here.
+function(vorn_module name)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  list(FILTER srcs EXCLUDE REGEX "(_test|_fuzz|/main)\\.cc$")
+  if(srcs)
+    add_library(vorn_${name} STATIC ${srcs})
+    target_include_directories(vorn_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(vorn_${name} PUBLIC ${M_DEPS})
+  else()
+    add_library(vorn_${name} INTERFACE)
+    target_include_directories(vorn_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(vorn_${name} INTERFACE ${M_DEPS})
+  endif()
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+  if(tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE vorn_${name} GTest::gtest_main GTest::gmock Threads::Threads)
+    target_compile_definitions(${name}_tests PRIVATE
+      VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      VORN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  endif()
+
+  if(VORN_FUZZ)
+    file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cc)
+    foreach(f ${fuzzers})
+      get_filename_component(fname ${f} NAME_WE)
+      add_executable(${fname} ${f})
+      target_compile_options(${fname} PRIVATE -fsanitize=fuzzer)
+      target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
+      target_link_libraries(${fname} PRIVATE vorn_${name})
+    endforeach()
+  endif()
+endfunction()
