@@ -1,0 +1,30 @@
+#pragma once
+// What presents the screen model and delivers keys. The terminal backend is
+// the only code that talks to the terminal; the headless backend serves
+// tests with scripted keys.
+
+#include "screen/cell_grid.h"
+#include "screen/key.h"
+
+namespace vorn::screen {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows the model: called once per frame, before the program waits for a
+  // key. A backend sends only what changed since the last present.
+  virtual void present(const CellGrid& grid, const CursorState& cursor) = 0;
+  // True when a key is waiting; never blocks.
+  virtual bool keyWaiting() = 0;
+  // Blocks until a key arrives and returns it.
+  virtual Key readKey() = 0;
+  virtual void bell() = 0;
+  // True when the monochrome palette is to be used.
+  virtual bool monochrome() const = 0;
+  // Hands the terminal back in its normal mode (a child program runs) and
+  // takes it again; after resume the next present redraws everything.
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+};
+
+}  // namespace vorn::screen

@@ -1,0 +1,46 @@
+#include "screen/headless_backend.h"
+
+#include <gtest/gtest.h>
+
+#include "screen/screen.h"
+
+namespace vorn::screen {
+namespace {
+
+TEST(KeyScript, ParsesNamesAndLiterals) {
+  struct Case {
+    const char* script;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"ab", {Key::character('a'), Key::character('b')}},
+      {"<F2>", {Key::extendedKey(0x3C)}},
+      {"<Ctrl-F3>", {Key::extendedKey(0x60)}},
+      {"<Alt-X><Alt-f>", {Key::extendedKey(0x2D), Key::extendedKey(0x21)}},
+      {"<^K>d", {Key::character(0x0B), Key::character('d')}},
+      {"<Enter><Esc><lt>", {Key::character(0x0D), Key::character(0x1B), Key::character('<')}},
+      {"<Ctrl-PgUp><Shift-F10><x82>", {Key::extendedKey(0x84), Key::extendedKey(0x5D), Key::character(0x82)}},
+  };
+  for (const auto& c : cases) {
+    auto keys = parseKeyScript(c.script);
+    ASSERT_TRUE(keys) << c.script;
+    EXPECT_EQ(*keys, c.keys) << c.script;
+  }
+  for (const char* bad : {"<F0>", "<Nope>", "<F2", "<x00>", "<Ctrl-Q>"})
+    EXPECT_FALSE(parseKeyScript(bad)) << bad;
+}
+
+TEST(HeadlessScreen, CellsAndPresentedFrame) {
+  HeadlessBackend backend;
+  Screen screen(backend);
+  screen.writeString(25, 78, "abcdef", 0x1E);  // clipped at column 80
+  EXPECT_EQ(screen.rowText(25, 78, 3), "abc");
+  EXPECT_EQ(screen.attributeAt(25, 80), 0x1E);
+  backend.type("x");
+  EXPECT_EQ(screen.readKey(), Key::character('x'));
+  EXPECT_EQ(backend.presented().at(25, 79).ch, 'b');
+  EXPECT_EQ(backend.readKey(), Key::character(0x1B));  // script ran out
+  EXPECT_EQ(backend.overrun(), 1);
+}
+
+}  // namespace
+}  // namespace vorn::screen
