@@ -1,0 +1,203 @@
+#pragma once
+// The state of one assembly run. One RunState exists per call of
+// assemble(); every step of the assembler works on the RunState it is
+// given, so two runs never share anything. Records that outlive a line
+// (symbol nodes, macro definitions and their lines, direct/extended
+// choices, the operand block) come from `arena`, which is released as a
+// whole when the run ends.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory_resource>
+#include <string_view>
+
+#include "asm/assembler.h"
+#include "asm/symbols.h"
+
+namespace vorn::asm_ {
+
+inline constexpr int kNormalCapacity = 150;   // characters of a normal form
+inline constexpr int kRawCapacity = 255;      // characters kept of a raw line
+inline constexpr int kMaxOperands = 40;       // operands collected per line
+inline constexpr int kOperandCapacity = 150;  // characters of one operand
+inline constexpr int kLineCodeCapacity = 80;  // code bytes of one line
+inline constexpr int kMaxLevel = 10;          // editor text + 9 include files
+inline constexpr int kIncludeNameCapacity = 80;
+inline constexpr int kMacroLineCapacity = 50;
+inline constexpr int kMacroArguments = 5;
+inline constexpr int kMaxConditionals = 5;
+inline constexpr int kStackCapacity = 40;     // expression stacks
+inline constexpr std::uint8_t kFirstDirectiveKind = 75;
+inline constexpr std::uint8_t kFirstStringLengthKind = 50;
+
+// Fatal states; the text of each is fatalStateText(code).
+enum FatalCode : std::uint16_t {
+  kFatalNone = 0,
+  kFatalTooManySet = 1,
+  kFatalTooManySetNot = 2,
+  kFatalIfNotFound = 3,
+  kFatalIfNotNotFound = 4,
+  kFatalIncludeTooDeep = 5,
+  kFatalDsParameter = 6,
+  kFatalEquParameter = 7,
+  kFatalOrgParameter = 8,
+  kFatalMacroParameter = 15,
+  kFatalMacroLabelTooLong = 16,
+  kFatalIncludeNotFound = 17,
+  kFatalParameter = 19,
+  kFatalUnrecognized = 20,
+  kFatalDuplicateLabel = 21,
+  kFatalBraceNotFound = 22,
+  // Not in the classic table: output files that cannot be written.
+  kFatalListingFile = 23,
+  kFatalObjectFile = 24,
+};
+
+// The message text of a fatal state (empty for 0 and unknown codes).
+std::string_view fatalStateText(std::uint16_t code);
+
+// The current line, as read and in normal form. Overwritten by every fetch.
+struct SourceLine {
+  std::array<char, kRawCapacity> rawText{};  // as read: tabs and case kept
+  std::uint16_t rawLength = 0;
+  std::array<char, kNormalCapacity> normalText{};
+  std::uint16_t normalLength = 0;
+
+  std::string_view raw() const { return {rawText.data(), rawLength}; }
+  std::string_view normal() const { return {normalText.data(), normalLength}; }
+};
+
+// The current line, split.
+struct LineFields {
+  Name label{};      // blank-filled
+  bool hasLabel = false;
+  Name pattern{};    // operation word, blank, punctuation with one ^ per operand
+  bool hasOperation = false;
+  // kMaxOperands + 1 slots of kOperandCapacity characters, from the arena;
+  // the slot after the last operand is the expression evaluator's scratch.
+  char (*operands)[kOperandCapacity] = nullptr;
+  std::array<std::uint16_t, kMaxOperands + 1> operandLength{};
+  std::uint16_t operandCount = 0;
+  std::uint16_t templateIndex = 0;  // 1..375 when a template matched
+  bool macroCall = false;           // the operation names a macro
+
+  std::string_view operand(int n) const {  // n counts from 1
+    return {operands[n - 1], operandLength[n - 1]};
+  }
+};
+
+// The code of the current line (pass 2).
+struct LineCode {
+  std::array<std::uint8_t, kLineCodeCapacity> codeBytes{};  // [0] is the first byte
+  std::uint16_t codeLength = 0;
+};
+
+// One direct-or-extended decision of pass 1, replayed in pass 2.
+struct AddressChoice {
+  std::uint8_t choice = 0;  // 0 long (extended), 1 short (direct)
+  AddressChoice* next = nullptr;
+};
+
+struct MacroLine {
+  std::array<char, kMacroLineCapacity> lineText{};
+  std::uint8_t length = 0;
+  MacroLine* next = nullptr;  // null only on the body's terminator
+};
+
+struct MacroDefinition {
+  Name name{};
+  MacroLine* body = nullptr;  // first line; the terminator when the body is empty
+  MacroDefinition* next = nullptr;
+};
+
+struct ConditionalVariable {
+  Name name{};
+  bool value = false;
+};
+
+// One source of lines: level 1 is the editor text, 2..10 include files.
+struct SourceLevel {
+  std::FILE* file = nullptr;                        // include levels only
+  std::array<char, kIncludeNameCapacity> name{};    // as written, NUL-terminated
+  std::uint16_t lineCount = 0;
+};
+
+struct RunState {
+  RunState() : arena(initialBuffer.data(), initialBuffer.size()) {}
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+
+  // Memory of the run.
+  std::array<std::byte, 64 * 1024> initialBuffer;
+  std::pmr::monotonic_buffer_resource arena;
+
+  // Options as given, and the copies that directives change.
+  bool listingOn = false;  // LIST, NOLIST and END change it in pass 2
+  bool objectOn = false;
+  char objectKind = 'h';
+  bool cycleCounterOn = false;
+  bool macrosView = false;
+  bool includesView = false;
+  bool listingOpen = false;  // a listing file was created
+
+  ProgressDisplay* progress = nullptr;  // never null during a run
+
+  int pass = 1;
+  std::uint16_t fatalState = kFatalNone;
+  bool parameterError = false;
+  bool labelsResolved = false;
+
+  std::uint16_t locationCounter = 0;
+  std::int16_t extraSize = 0;
+  std::uint16_t reserveSize = 0;
+  std::uint8_t numberBase = 16;
+
+  // Source reader.
+  std::string_view text;          // the editor text
+  std::uint32_t textIndex = 0;    // byte offset of the next line of text
+  int level = 1;
+  std::array<SourceLevel, kMaxLevel + 1> levels{};  // [1..10]
+  bool endOfSource = false;
+  bool fromInclude = false;
+  std::uint16_t totalLines = 0;
+  SourceLine line;
+
+  // The line split and its code.
+  LineFields fields;
+  LineCode code;
+
+  // Symbols.
+  SymbolTable symbols;
+  SymbolNode* currentSymbol = nullptr;
+  std::uint16_t labelCount = 0;
+
+  // Expression results.
+  std::uint16_t expressionValue = 0;
+  std::uint16_t stringLength = 0;
+  std::array<std::uint8_t, kOperandCapacity> stringCodes{};
+
+  // Direct/extended choices.
+  AddressChoice* choiceHead = nullptr;
+  AddressChoice* choiceCursor = nullptr;
+
+  // Macros and conditional assembly.
+  MacroDefinition* firstMacro = nullptr;
+  MacroDefinition* lastMacro = nullptr;
+  MacroLine* expansionCursor = nullptr;
+  std::array<Name, kMacroArguments> macroArguments{};
+  std::uint16_t macroExpansionCount = 0;
+  bool expandingMacro = false;
+  bool lastMacroLine = false;
+  bool skipConditional = false;
+  bool skipMacroBody = false;
+  std::array<ConditionalVariable, kMaxConditionals> conditionals{};
+  int conditionalCount = 0;
+
+  // Raises a fatal state; the first one raised stays.
+  void raise(std::uint16_t code) {
+    if (fatalState == kFatalNone) fatalState = code;
+  }
+};
+
+}  // namespace vorn::asm_

@@ -1,0 +1,61 @@
+#pragma once
+// The symbol table: every label of a run with its 16-bit value.
+//
+// Names are 16-character blank-padded fields compared over all 16
+// characters. Lookups go through a hash index so that sources with many
+// labels stay linear; the listing walks the names in ascending byte order,
+// which is the order of a binary search tree over the same names.
+// All memory comes from the run's arena and is never freed singly.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory_resource>
+#include <string_view>
+
+namespace vorn::asm_ {
+
+using Name = std::array<char, 16>;
+
+// A blank-padded name of the first 16 characters of text.
+Name makeName(std::string_view text);
+// The name with its trailing blanks removed.
+std::string_view trimmedName(const Name& name);
+
+inline int compareNames(const Name& a, const Name& b) {
+  return std::memcmp(a.data(), b.data(), a.size());
+}
+
+struct SymbolNode {
+  Name name{};
+  std::uint16_t value = 0;
+};
+
+class SymbolTable {
+ public:
+  // Forgets every symbol and takes later memory from `arena`.
+  void reset(std::pmr::memory_resource* arena);
+
+  // The node of `name`, or null.
+  SymbolNode* find(const Name& name) const;
+  // Inserts a node with `value`; returns null when the name already exists.
+  SymbolNode* insert(const Name& name, std::uint16_t value);
+
+  bool empty() const { return count_ == 0; }
+  std::uint32_t size() const { return count_; }
+
+  // Calls visit for every node in ascending order of name.
+  void forEachInOrder(const std::function<void(const SymbolNode&)>& visit) const;
+
+ private:
+  std::uint32_t slotOf(const Name& name) const;
+  void grow();
+
+  std::pmr::memory_resource* arena_ = nullptr;
+  SymbolNode** slots_ = nullptr;
+  std::uint32_t capacity_ = 0;  // a power of two
+  std::uint32_t count_ = 0;
+};
+
+}  // namespace vorn::asm_
