@@ -1,0 +1,53 @@
+#include "shell/program_arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::shell {
+namespace {
+
+using Action = ProgramArguments::Action;
+
+struct ArgsCase {
+  std::vector<std::string> args;
+  Action action;
+  std::string fileName;
+};
+
+class ProgramArgumentsTable : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(ProgramArgumentsTable, Parses) {
+  const ArgsCase& c = GetParam();
+  ProgramArguments a = parseProgramArguments(c.args);
+  EXPECT_EQ(a.action, c.action);
+  EXPECT_EQ(a.fileName, c.fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramArgumentsTable,
+    ::testing::Values(ArgsCase{{}, Action::kWorkbench, ""},
+                      ArgsCase{{"prog"}, Action::kWorkbench, "prog"},
+                      ArgsCase{{"a.asm", "b.asm"}, Action::kWorkbench, "a.asm"},
+                      ArgsCase{{"a.asm", "--bogus"}, Action::kWorkbench, "a.asm"},
+                      ArgsCase{{"--", "-odd.asm"}, Action::kWorkbench, "-odd.asm"},
+                      ArgsCase{{"-"}, Action::kWorkbench, "-"},
+                      ArgsCase{{"--help"}, Action::kHelp, ""},
+                      ArgsCase{{"-h"}, Action::kHelp, ""},
+                      ArgsCase{{"--version"}, Action::kVersion, ""},
+                      ArgsCase{{"--bogus"}, Action::kUsageError, ""},
+                      ArgsCase{{"-x", "a.asm"}, Action::kUsageError, ""}));
+
+TEST(ProgramArguments, AssembleTakesTheRest) {
+  ProgramArguments a = parseProgramArguments({"--assemble", "demo.asm", "--listing"});
+  EXPECT_EQ(a.action, Action::kAssemble);
+  EXPECT_EQ(a.assembleArgs, (std::vector<std::string>{"demo.asm", "--listing"}));
+}
+
+TEST(ProgramArguments, UsageNamesEveryForm) {
+  const std::string u = usageLine();
+  for (const char* form : {"vorn [FILE]", "--assemble", "--help", "--version"})
+    EXPECT_NE(u.find(form), std::string::npos) << form;
+  EXPECT_EQ(helpText().rfind(u, 0), 0u);
+}
+
+}  // namespace
+}  // namespace vorn::shell
