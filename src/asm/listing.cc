@@ -1,0 +1,318 @@
+#include "asm/listing.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "asm/cycle_table.h"
+#include "asm/opcode_table.h"
+#include "asm/symbols.h"
+#include "platform/file_names.h"
+
+namespace vorn::asm_ {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr std::string_view kFatalBanner = " ***** FATAL ERROR ***** ASSEMBLY ABORTED *****";
+// The column (1-based) where a listed line's source text starts without and
+// with the cycle column; a full stop there keeps the line out of the listing.
+constexpr std::size_t kTextColumn = 23;
+constexpr std::size_t kCycleTextColumn = 28;
+// Continuation lines of a wrapped line start with this many blanks.
+constexpr std::size_t kContinuationIndent = 29;
+
+// Appends to a fixed buffer; the callers size it for their longest line.
+struct LineBuilder {
+  char* data;
+  std::size_t length = 0;
+
+  void put(char c) { data[length++] = c; }
+  void blanks(std::size_t n) {
+    std::memset(data + length, ' ', n);
+    length += n;
+  }
+  void text(std::string_view s) {
+    std::memcpy(data + length, s.data(), s.size());
+    length += s.size();
+  }
+  void hex2(std::uint8_t value) {
+    put(kHexDigits[value >> 4]);
+    put(kHexDigits[value & 0x0F]);
+  }
+  void hex4(std::uint16_t value) {
+    hex2(static_cast<std::uint8_t>(value >> 8));
+    hex2(static_cast<std::uint8_t>(value));
+  }
+  // Right-aligned in `width` columns; wider numbers take what they need.
+  void number(unsigned value, std::size_t width) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const auto count = static_cast<std::size_t>(end - digits);
+    if (count < width) blanks(width - count);
+    text({digits, count});
+  }
+  std::string_view view() const { return {data, length}; }
+};
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+std::string_view withoutQuotes(std::string_view operand) {
+  if (operand.size() < 2) return {};
+  return operand.substr(1, operand.size() - 2);
+}
+
+void appendTwoDigits(std::string& out, int value) {
+  out += static_cast<char>('0' + (value / 10) % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+ListingWriter::~ListingWriter() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool ListingWriter::createListingFile(const std::string& path, std::string_view sourceName,
+                                      const DateTime& now, std::string* error) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    if (error != nullptr) *error = "Cannot create listing file " + path + ".";
+    return false;
+  }
+  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  writeFailed_ = false;
+  pageLength_ = kDefaultPageLength;
+  pageWidth_ = kDefaultPageWidth;
+  linesOnPage_ = 0;
+  pageNumber_ = 2;
+  forceNewPage_ = false;
+  headerText_.clear();
+  subheaderText_.clear();
+  lineNumber_ = 1;
+
+  // "NAME.ASM            " "   Assembled with VORN   " "mm/dd/yyyy" "  " "hh:mm" "  PAGE "
+  titlePrefix_.assign(platform::fileNamePart(sourceName));
+  if (titlePrefix_.size() < 20) titlePrefix_.append(20 - titlePrefix_.size(), ' ');
+  titlePrefix_ += "   Assembled with VORN   ";
+  appendTwoDigits(titlePrefix_, now.month);
+  titlePrefix_ += '/';
+  appendTwoDigits(titlePrefix_, now.day);
+  titlePrefix_ += '/';
+  appendTwoDigits(titlePrefix_, now.year / 100);
+  appendTwoDigits(titlePrefix_, now.year % 100);
+  titlePrefix_ += "  ";
+  appendTwoDigits(titlePrefix_, now.hour);
+  titlePrefix_ += ':';
+  appendTwoDigits(titlePrefix_, now.minute);
+  titlePrefix_ += "  PAGE ";
+  return true;
+}
+
+bool ListingWriter::closeListingFile(std::string* error) {
+  if (file_ == nullptr) return true;
+  const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (writeFailed_ || !flushed || !closed) {
+    if (error != nullptr) *error = "Cannot write listing file.";
+    return false;
+  }
+  return true;
+}
+
+void ListingWriter::writeRaw(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+      std::fwrite("\r\n", 1, 2, file_) != 2) {
+    writeFailed_ = true;
+  }
+}
+
+void ListingWriter::writePageHeader() {
+  writeRaw("\f");
+  linesOnPage_ = 5;
+  writeRaw("");
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, pageNumber_).ptr;
+  std::string title = titlePrefix_;
+  title.append(digits, end);
+  writeRaw(title);
+  writeRaw(headerText_);
+  writeRaw(subheaderText_);
+  writeRaw("");
+  ++pageNumber_;
+  forceNewPage_ = false;
+}
+
+bool ListingWriter::writeListingLine(std::string_view text, bool numbered) {
+  if (file_ == nullptr) return true;
+  if (numbered && ((text.size() >= kTextColumn && text[kTextColumn - 1] == '.') ||
+                   (text.size() >= kCycleTextColumn && text[kCycleTextColumn - 1] == '.'))) {
+    return false;
+  }
+  std::string continuation;
+  std::string_view current = text;
+  for (;;) {
+    // `>=` rather than `==`: a PAGELENGTH lowered below the lines already
+    // on the page breaks at the next line instead of never again.
+    if (linesOnPage_ + 3 >= pageLength_ || forceNewPage_) writePageHeader();
+    if (current.size() <= pageWidth_) {
+      writeRaw(current);
+      ++linesOnPage_;
+      return true;
+    }
+    // Break after the rightmost blank among positions pageWidth down to
+    // pageWidth - 8 (1-based), else hard after pageWidth characters.
+    std::size_t cut = pageWidth_;
+    for (std::size_t position = pageWidth_; position + 8 >= pageWidth_ && position >= 1;
+         --position) {
+      if (current[position - 1] == ' ') {
+        cut = position;
+        break;
+      }
+    }
+    writeRaw(current.substr(0, cut));
+    ++linesOnPage_;
+    const std::string_view remainder = current.substr(cut);
+    std::string next(kContinuationIndent, ' ');
+    next.append(remainder);
+    if (next.size() < pageWidth_) next.insert(0, pageWidth_ - next.size(), ' ');
+    continuation.swap(next);
+    current = continuation;
+  }
+}
+
+void ListingWriter::writeFirstPageHeader() {
+  forceNewPage_ = false;
+  if (file_ == nullptr) return;
+  linesOnPage_ = 0;
+  writeListingLine("", false);
+  writeListingLine(titlePrefix_ + "1", false);
+  writeListingLine(headerText_, false);
+  writeListingLine(subheaderText_, false);
+  writeListingLine("", false);
+}
+
+void ListingWriter::listCodeLine(std::uint16_t address, const std::uint8_t* codeBytes,
+                                 std::uint16_t codeLength, std::uint8_t kind,
+                                 bool cycleCounterOn, std::string_view rawText) {
+  if (file_ == nullptr) return;
+  const std::string_view source = withoutTrailingBlanks(rawText);
+  scratch_.resize(kCycleTextColumn + 8 + source.size());
+  LineBuilder out{scratch_.data()};
+  out.put(' ');
+  out.hex4(address);
+  out.put(' ');
+  if (cycleCounterOn) {
+    if (codeLength > 0 && kind < kKindMacro) {
+      const std::uint8_t cycles = cycleCount(codeBytes[0]);
+      out.put('[');
+      out.put(static_cast<char>('0' + cycles / 10 % 10));
+      out.put(static_cast<char>('0' + cycles % 10));
+      out.put(']');
+      out.put(' ');
+    } else {
+      out.blanks(5);
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (i < codeLength) {
+      out.hex2(codeBytes[i]);
+    } else {
+      out.blanks(2);
+    }
+  }
+  out.blanks(2);
+  out.number(lineNumber_, 4);
+  out.blanks(2);
+  out.text(source);
+  if (!writeListingLine(out.view(), true)) return;  // the full-stop rule
+  ++lineNumber_;
+
+  // Bytes 5 onward, four to a line, under the byte column of the first.
+  char more[32];
+  for (std::uint16_t first = 4; first < codeLength; first += 4) {
+    LineBuilder group{more};
+    group.blanks(cycleCounterOn ? 11 : 6);
+    const std::uint16_t end = std::min<std::uint16_t>(codeLength, first + 4);
+    for (std::uint16_t i = first; i < end; ++i) group.hex2(codeBytes[i]);
+    group.put(' ');
+    writeListingLine(group.view(), false);
+  }
+}
+
+void ListingWriter::listPlainLine(std::uint16_t address, bool macroCall, bool cycleCounterOn,
+                                  std::string_view rawText) {
+  if (file_ == nullptr) return;
+  const std::string_view source = withoutTrailingBlanks(rawText);
+  scratch_.resize(kCycleTextColumn + 8 + source.size());
+  LineBuilder out{scratch_.data()};
+  if (macroCall) {
+    out.put(' ');
+    out.hex4(address);
+    out.text(" macro");
+    out.blanks(3);
+  } else {
+    out.blanks(14);
+  }
+  if (cycleCounterOn) out.blanks(5);
+  out.blanks(2);
+  out.number(lineNumber_, 4);
+  out.blanks(2);
+  out.text(source);
+  if (writeListingLine(out.view(), true)) ++lineNumber_;
+}
+
+void ListingWriter::listSymbolTable(const SymbolTable& symbols) {
+  if (file_ == nullptr) return;
+  symbols.forEachInOrder([this](const SymbolNode& node) {
+    char line[32];
+    LineBuilder out{line};
+    out.text({node.name.data(), node.name.size()});
+    out.put(' ');
+    out.hex4(node.value);
+    writeListingLine(out.view(), false);
+  });
+}
+
+void ListingWriter::writeSymbolSection(const SymbolTable& symbols) {
+  if (file_ == nullptr || symbols.empty()) return;
+  writeListingLine("", false);
+  writeListingLine(" Symbol Table ", false);
+  writeListingLine("", false);
+  listSymbolTable(symbols);
+}
+
+void ListingWriter::writeFatalSection(std::string_view message) {
+  writeListingLine(kFatalBanner, false);
+  writeListingLine(message, false);
+}
+
+void ListingWriter::pageDirective() {
+  if (file_ == nullptr) return;
+  forceNewPage_ = true;
+  writeListingLine("", false);
+}
+
+bool ListingWriter::setPageLength(std::uint16_t lines) {
+  if (lines < kMinimumPageLength) return false;
+  pageLength_ = lines;
+  return true;
+}
+
+bool ListingWriter::setPageWidth(std::uint16_t characters) {
+  if (characters < kMinimumPageWidth) return false;
+  pageWidth_ = characters;
+  return true;
+}
+
+void ListingWriter::setHeader(std::string_view operand) { headerText_.assign(withoutQuotes(operand)); }
+
+void ListingWriter::setSubheader(std::string_view operand) {
+  subheaderText_.assign(withoutQuotes(operand));
+}
+
+}  // namespace vorn::asm_

@@ -1,0 +1,119 @@
+#pragma once
+// The listing writer: the .lst report of pass 2, one per run.
+//
+// The writer knows the file's format - page headers and breaks, wrapping
+// of long lines, the full-stop rule, the layouts of code and plain lines,
+// the symbol table and the fatal section - and nothing of the passes: the
+// driver hands it every input explicitly (address, code bytes, kind, text)
+// and decides which lines are visible. Every writing call does nothing while
+// no file is open, so the listing directives' steps can run without one.
+//
+// Write errors are remembered and reported by closeListingFile.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "asm/assembler.h"
+
+namespace vorn::asm_ {
+
+class SymbolTable;
+
+class ListingWriter {
+ public:
+  static constexpr std::uint16_t kDefaultPageLength = 66;
+  static constexpr std::uint16_t kDefaultPageWidth = 79;
+  // Below these a page holds no line after its header, or wrapping a long
+  // line never finishes; PAGELENGTH and PAGEWIDTH refuse them.
+  static constexpr std::uint16_t kMinimumPageLength = 9;
+  static constexpr std::uint16_t kMinimumPageWidth = 38;
+
+  ListingWriter() = default;
+  ListingWriter(const ListingWriter&) = delete;
+  ListingWriter& operator=(const ListingWriter&) = delete;
+  ~ListingWriter();  // closes a file still open
+
+  // Creates (or replaces) the listing at `path` and sets every start value;
+  // the page title is built from the file-name part of `sourceName` and
+  // `now`. Returns false with `error` set when the file cannot be created.
+  bool createListingFile(const std::string& path, std::string_view sourceName,
+                         const DateTime& now, std::string* error);
+  bool isOpen() const { return file_ != nullptr; }
+
+  // Closes the file. Returns false with `error` set when anything could
+  // not be written. Safe to call when nothing is open.
+  bool closeListingFile(std::string* error);
+
+  // One logical line with the full-stop rule (numbered lines only), the
+  // page break and wrapping. Returns false when the full-stop rule dropped
+  // the line (it then takes no line number), true otherwise.
+  bool writeListingLine(std::string_view text, bool numbered);
+
+  // End of pass 1: the header of page 1, through writeListingLine. Also
+  // clears forceNewPage.
+  void writeFirstPageHeader();
+
+  // A line that went through its pass-2 step. `address` is the location
+  // counter before the line's size is added; `kind` the template kind (a
+  // cycle count shows only for instructions with code); `rawText` the line
+  // as read. Lines of more than 4 bytes continue on unnumbered lines.
+  void listCodeLine(std::uint16_t address, const std::uint8_t* codeBytes,
+                    std::uint16_t codeLength, std::uint8_t kind, bool cycleCounterOn,
+                    std::string_view rawText);
+
+  // A comment, blank, label-only, skipped or unrecognised line, or a macro
+  // call line (which shows `address` and the word macro).
+  void listPlainLine(std::uint16_t address, bool macroCall, bool cycleCounterOn,
+                     std::string_view rawText);
+
+  // Every symbol in ascending byte order of name: the 16-character name,
+  // a blank and the value in 4 hex digits, unnumbered.
+  void listSymbolTable(const SymbolTable& symbols);
+
+  // End of a successful run: an empty line, " Symbol Table ", an empty
+  // line and the table; nothing when `symbols` is empty.
+  void writeSymbolSection(const SymbolTable& symbols);
+
+  // End of a failed run: the fatal banner line and the message line.
+  void writeFatalSection(std::string_view message);
+
+  // Listing directive steps. The caller evaluates the operand's value and
+  // applies LIST/NOLIST/END to its own copy of the listing switch.
+  // PAGE/EJECT (pass 2, only while listing is on): the next line opens a
+  // new page; an empty line is written, which opens it.
+  void pageDirective();
+  // PAGELENGTH / PAGEWIDTH (pass 2): false (a parameter error) for values
+  // below kMinimumPageLength / kMinimumPageWidth, which are not taken.
+  bool setPageLength(std::uint16_t lines);
+  bool setPageWidth(std::uint16_t characters);
+  // HEADER (pass 1) and SUBHEADER (pass 2): the operand as split, a quoted
+  // string; its first and last characters are dropped.
+  void setHeader(std::string_view operand);
+  void setSubheader(std::string_view operand);
+
+  std::uint16_t listingLineNumber() const { return lineNumber_; }
+  std::uint16_t pageLength() const { return pageLength_; }
+  std::uint16_t pageWidth() const { return pageWidth_; }
+
+ private:
+  void writePageHeader();
+  void writeRaw(std::string_view text);
+
+  std::FILE* file_ = nullptr;
+  bool writeFailed_ = false;
+
+  std::uint16_t pageLength_ = kDefaultPageLength;
+  std::uint16_t pageWidth_ = kDefaultPageWidth;
+  std::uint16_t linesOnPage_ = 0;
+  std::uint16_t pageNumber_ = 2;
+  bool forceNewPage_ = false;
+  std::string titlePrefix_;
+  std::string headerText_;
+  std::string subheaderText_;
+  std::uint16_t lineNumber_ = 1;  // listingLineNumber
+  std::string scratch_;           // the line being built, reused
+};
+
+}  // namespace vorn::asm_

@@ -1,0 +1,145 @@
+#include "asm/object_file.h"
+
+#include <algorithm>
+
+#include "platform/file_names.h"
+
+namespace vorn::asm_ {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr std::size_t kHeaderNameLimit = 64;
+
+// Builds one record line: hex pairs and the running byte sum for the
+// checksum.
+struct RecordText {
+  char text[2 * 260 + 8];
+  std::size_t length = 0;
+  unsigned sum = 0;
+
+  void mark(const char* prefix) {
+    while (*prefix != '\0') text[length++] = *prefix++;
+  }
+  void byte(std::uint8_t value) {
+    text[length++] = kHexDigits[value >> 4];
+    text[length++] = kHexDigits[value & 0x0F];
+    sum += value;
+  }
+  void word(std::uint16_t value) {
+    byte(static_cast<std::uint8_t>(value >> 8));
+    byte(static_cast<std::uint8_t>(value));
+  }
+  void end() {
+    text[length++] = '\r';
+    text[length++] = '\n';
+  }
+};
+
+// :LL AAAA TT DD... CC   with CC = two's complement of the sum of the rest.
+RecordText intelRecord(std::uint8_t type, std::uint16_t address, const std::uint8_t* data,
+                       std::size_t count) {
+  RecordText r;
+  r.mark(":");
+  r.byte(static_cast<std::uint8_t>(count));
+  r.word(address);
+  r.byte(type);
+  for (std::size_t i = 0; i < count; ++i) r.byte(data[i]);
+  r.byte(static_cast<std::uint8_t>(-r.sum));
+  r.end();
+  return r;
+}
+
+// Sn LL AAAA DD... CC   with LL counting address, data and checksum bytes,
+// and CC = ones' complement of the low byte of the sum of LL, AAAA, DD.
+RecordText sRecord(const char* type, std::uint16_t address, const std::uint8_t* data,
+                   std::size_t count) {
+  RecordText r;
+  r.mark(type);
+  r.byte(static_cast<std::uint8_t>(count + 3));
+  r.word(address);
+  for (std::size_t i = 0; i < count; ++i) r.byte(data[i]);
+  r.byte(static_cast<std::uint8_t>(~r.sum));
+  r.end();
+  return r;
+}
+
+}  // namespace
+
+ObjectWriter::~ObjectWriter() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool ObjectWriter::createObjectFile(const std::string& path, ObjectFormat format,
+                                    std::string* error) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    if (error != nullptr) *error = "Cannot create object file " + path + ".";
+    return false;
+  }
+  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  path_ = path;
+  format_ = format;
+  objectAddress_ = 0;
+  recordAddress_ = 0;
+  pending_ = 0;
+  writeFailed_ = false;
+  if (format_ == ObjectFormat::kSRecord) {
+    const std::string_view name = platform::fileNamePart(path).substr(0, kHeaderNameLimit);
+    const RecordText header =
+        sRecord("S0", 0, reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
+    writeText(header.text, header.length);
+  }
+  return true;
+}
+
+void ObjectWriter::writeText(const char* text, std::size_t length) {
+  if (std::fwrite(text, 1, length, file_) != length) writeFailed_ = true;
+}
+
+void ObjectWriter::writeDataRecord() {
+  const RecordText r = format_ == ObjectFormat::kIntelHex
+                           ? intelRecord(0x00, recordAddress_, record_, pending_)
+                           : sRecord("S1", recordAddress_, record_, pending_);
+  writeText(r.text, r.length);
+  pending_ = 0;
+}
+
+void ObjectWriter::flushObjectRecord() {
+  if (file_ != nullptr && pending_ > 0) writeDataRecord();
+}
+
+void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t length,
+                                  std::uint16_t address) {
+  if (file_ == nullptr || length == 0) return;
+  if (address != objectAddress_) {
+    flushObjectRecord();
+    objectAddress_ = address;
+  }
+  for (std::uint16_t i = 0; i < length; ++i) {
+    if (pending_ == 0) recordAddress_ = objectAddress_;
+    record_[pending_++] = bytes[i];
+    ++objectAddress_;  // wraps at $FFFF like the location counter
+    // A full record, or one that reached the top of memory: the next byte
+    // (at $0000) must not be read as following on.
+    if (pending_ == kRecordBytes || objectAddress_ == 0) writeDataRecord();
+  }
+}
+
+bool ObjectWriter::closeObjectFile(std::string* error) {
+  if (file_ == nullptr) return true;
+  flushObjectRecord();
+  const RecordText end = format_ == ObjectFormat::kIntelHex ? intelRecord(0x01, 0, nullptr, 0)
+                                                            : sRecord("S9", 0, nullptr, 0);
+  writeText(end.text, end.length);
+  const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (writeFailed_ || !flushed || !closed) {
+    if (error != nullptr) *error = "Cannot write object file " + path_ + ".";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vorn::asm_

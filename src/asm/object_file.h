@@ -1,0 +1,90 @@
+#pragma once
+// The object file writer: the code bytes of pass 2 as Intel HEX (.hex) or
+// Motorola S-records (.s19), 16 data bytes per record, CR LF line ends.
+//
+// Bytes arrive line by line in assembly order. They are collected into a
+// record that starts at a known address; a record is written out when it
+// holds 16 bytes, when the next bytes do not follow on at the next address
+// (ORG, DS/RMB or any other jump), when the address would wrap past $FFFF,
+// and by flushObjectRecord. So no record ever spans an address jump.
+//
+// Intel HEX (a data record, then the end-of-file record):
+//   :03C00000860139C5        03 bytes at C000, type 00, 86 01 39, checksum C5
+//   :00000001FF              end of file, address 0
+// The checksum is the two's complement of the sum of every byte before it.
+//
+// Motorola S-records (header, data, termination):
+//   S00B0000444F44452E61736DF3   S0: count 0B, address 0000, "DODE.asm"
+//   S106C000860139BA             S1: count 06 (2 address + 3 data + 1 sum)
+//   S9030000FC                   S9: start address 0
+// The checksum is the ones' complement of the low byte of the sum of the
+// count, address and data bytes.
+//
+// Write errors are remembered and reported by closeObjectFile.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace vorn::asm_ {
+
+enum class ObjectFormat : std::uint8_t { kIntelHex, kSRecord };
+
+// The format an objectKind selects: 'h' Intel HEX, anything else S-records.
+inline ObjectFormat objectFormatFor(char objectKind) {
+  return objectKind == 'h' ? ObjectFormat::kIntelHex : ObjectFormat::kSRecord;
+}
+
+class ObjectWriter {
+ public:
+  static constexpr int kRecordBytes = 16;
+
+  ObjectWriter() = default;
+  ObjectWriter(const ObjectWriter&) = delete;
+  ObjectWriter& operator=(const ObjectWriter&) = delete;
+  ~ObjectWriter();  // closes a file still open, without an end record
+
+  // Creates (or replaces) the file at `path`. An S-record file starts with
+  // an S0 record holding the file-name part of `path` (at most 64
+  // characters). objectAddress and pendingObjectBytes start at 0. Returns
+  // false with `error` set when the file cannot be created.
+  bool createObjectFile(const std::string& path, ObjectFormat format, std::string* error);
+
+  bool isOpen() const { return file_ != nullptr; }
+
+  // Appends one line's code bytes, placed at `address`, and advances
+  // objectAddress past them. When `address` is not objectAddress the
+  // collected record is written first and a new one starts at `address`.
+  // Does nothing when the file is not open or `length` is 0.
+  void emitLineObject(const std::uint8_t* bytes, std::uint16_t length, std::uint16_t address);
+
+  // Writes the collected bytes as one data record (if any).
+  void flushObjectRecord();
+
+  // ORG and DS/RMB: the next byte belongs at `address` (call
+  // flushObjectRecord first, or let emitLineObject notice the jump).
+  void setObjectAddress(std::uint16_t address) { objectAddress_ = address; }
+  std::uint16_t objectAddress() const { return objectAddress_; }
+  std::uint16_t pendingObjectBytes() const { return pending_; }
+
+  // Writes the collected bytes and the end record (:00000001FF or
+  // S9030000FC) and closes the file. Returns false with `error` set when
+  // anything could not be written. Safe to call when nothing is open.
+  bool closeObjectFile(std::string* error);
+
+ private:
+  void writeDataRecord();
+  void writeText(const char* text, std::size_t length);
+
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  ObjectFormat format_ = ObjectFormat::kIntelHex;
+  std::uint16_t objectAddress_ = 0;
+  std::uint16_t recordAddress_ = 0;
+  std::uint16_t pending_ = 0;
+  std::uint8_t record_[kRecordBytes] = {};
+  bool writeFailed_ = false;
+};
+
+}  // namespace vorn::asm_
