@@ -9,13 +9,13 @@
 // and by flushObjectRecord. So no record ever spans an address jump.
 //
 // Intel HEX (a data record, then the end-of-file record):
-//   :03C00000860139C5        03 bytes at C000, type 00, 86 01 39, checksum C5
+//   :03C000008601397D        03 bytes at C000, type 00, 86 01 39, checksum 7D
 //   :00000001FF              end of file, address 0
 // The checksum is the two's complement of the sum of every byte before it.
 //
 // Motorola S-records (header, data, termination):
-//   S00B0000444F44452E61736DF3   S0: count 0B, address 0000, "DODE.asm"
-//   S106C000860139BA             S1: count 06 (2 address + 3 data + 1 sum)
+//   S00B00006A756D702E7331392D   S0: count 0B, address 0000, "jump.s19"
+//   S106C00086013979             S1: count 06 (2 address + 3 data + 1 sum)
 //   S9030000FC                   S9: start address 0
 // The checksum is the ones' complement of the low byte of the sum of the
 // count, address and data bytes.

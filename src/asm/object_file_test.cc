@@ -1,0 +1,185 @@
+#include "asm/object_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vorn::asm_ {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The file's lines, each of which must end in CR LF.
+std::vector<std::string> recordLines(const std::string& path) {
+  const std::string text = readFile(path);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "line without CR LF";
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// Runs a shell command; its exit status and standard output (and error).
+struct CommandResult {
+  int status;
+  std::string output;
+};
+CommandResult run(const std::string& command) {
+  CommandResult result{0, ""};
+  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, "popen failed"};
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  result.status = pclose(pipe);
+  return result;
+}
+
+class ObjectWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vorn_object_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string path(const char* name) const { return dir_ + "/" + name; }
+
+  // Writes runs of bytes (address, bytes) the way pass 2 hands them over.
+  std::string write(const char* name, ObjectFormat format,
+                    const std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>& lines) {
+    const std::string file = path(name);
+    ObjectWriter writer;
+    std::string error;
+    EXPECT_TRUE(writer.createObjectFile(file, format, &error)) << error;
+    for (const auto& [address, bytes] : lines) {
+      writer.emitLineObject(bytes.data(), static_cast<std::uint16_t>(bytes.size()), address);
+    }
+    EXPECT_TRUE(writer.closeObjectFile(&error)) << error;
+    return file;
+  }
+
+  std::string dir_;
+};
+
+// The expected records were worked out by hand from the format (count,
+// address, type, data, checksum); srec_info then checks them once more.
+TEST_F(ObjectWriterTest, IntelHexBreaksRecordsAtEveryAddressJump) {
+  // ORG $C000, 3 bytes of code; ORG $D000, 2 bytes.
+  const std::string file = write("jump.hex", ObjectFormat::kIntelHex,
+                                 {{0xC000, {0x86, 0x01}}, {0xC002, {0x39}}, {0xD000, {0x01, 0x02}}});
+  EXPECT_THAT(recordLines(file),
+              ElementsAre(":03C000008601397D", ":02D0000001022B", ":00000001FF"));
+  const CommandResult info = run("srec_info '" + file + "' -intel");
+  EXPECT_EQ(info.status, 0) << info.output;
+  EXPECT_THAT(info.output, HasSubstr("C000 - C002"));
+  EXPECT_THAT(info.output, HasSubstr("D000 - D001"));
+}
+
+TEST_F(ObjectWriterTest, SRecordsHaveHeaderDataAndTermination) {
+  const std::string file = write("jump.s19", ObjectFormat::kSRecord,
+                                 {{0xC000, {0x86, 0x01, 0x39}}, {0xD000, {0x01, 0x02}}});
+  EXPECT_THAT(recordLines(file), ElementsAre("S00B00006A756D702E7331392D",  // "jump.s19"
+                                             "S106C00086013979", "S105D000010227", "S9030000FC"));
+  const CommandResult info = run("srec_info '" + file + "' -motorola");
+  EXPECT_EQ(info.status, 0) << info.output;
+  EXPECT_THAT(info.output, HasSubstr("jump.s19"));
+  EXPECT_THAT(info.output, HasSubstr("C000 - C002"));
+  EXPECT_THAT(info.output, HasSubstr("D000 - D001"));
+}
+
+TEST_F(ObjectWriterTest, RecordsHoldSixteenBytes) {
+  std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> lines;
+  for (std::uint8_t b = 0; b < 40; b += 4) {
+    lines.push_back({static_cast<std::uint16_t>(0x0100 + b),
+                     {b, std::uint8_t(b + 1), std::uint8_t(b + 2), std::uint8_t(b + 3)}});
+  }
+  const std::string file = write("long.hex", ObjectFormat::kIntelHex, lines);
+  EXPECT_THAT(recordLines(file),
+              ElementsAre(":10010000000102030405060708090A0B0C0D0E0F77",
+                          ":10011000101112131415161718191A1B1C1D1E1F67",
+                          ":080120002021222324252627BB", ":00000001FF"));
+  // The independent reader gives back the 40 bytes at $0100.
+  const CommandResult dump = run("srec_cat '" + file +
+                                 "' -intel -offset -0x100 -o - -binary | od -An -v -tx1");
+  std::string expected;
+  for (int b = 0; b < 40; ++b) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, " %02x", b);
+    expected += hex;
+    if (b % 16 == 15) expected += "\n";
+  }
+  expected += "\n";
+  EXPECT_EQ(dump.output, expected);
+}
+
+TEST_F(ObjectWriterTest, ReservedSpaceStartsANewRecord) {
+  // Two code bytes, DS 4 (flush, advance), two more code bytes.
+  const std::string file = path("ds.hex");
+  ObjectWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.createObjectFile(file, ObjectFormat::kIntelHex, &error));
+  const std::uint8_t code[] = {0x01, 0x02};
+  writer.emitLineObject(code, 2, 0x0000);
+  EXPECT_EQ(writer.pendingObjectBytes(), 2);
+  writer.flushObjectRecord();
+  EXPECT_EQ(writer.pendingObjectBytes(), 0);
+  writer.setObjectAddress(writer.objectAddress() + 4);
+  writer.emitLineObject(code, 2, 0x0006);
+  EXPECT_EQ(writer.objectAddress(), 0x0008);
+  ASSERT_TRUE(writer.closeObjectFile(&error));
+  EXPECT_THAT(recordLines(file),
+              ElementsAre(":020000000102FB", ":020006000102F5", ":00000001FF"));
+}
+
+TEST_F(ObjectWriterTest, CodeRunningPastTheTopOfMemoryIsSplitThere) {
+  const std::string file =
+      write("wrap.hex", ObjectFormat::kIntelHex, {{0xFFFE, {0x01, 0x02, 0x03, 0x04}}});
+  EXPECT_THAT(recordLines(file),
+              ElementsAre(":02FFFE000102FE", ":020000000304F7", ":00000001FF"));
+}
+
+TEST_F(ObjectWriterTest, WithoutCodeOnlyTheEndRecords) {
+  EXPECT_THAT(recordLines(write("empty.hex", ObjectFormat::kIntelHex, {})),
+              ElementsAre(":00000001FF"));
+  EXPECT_THAT(recordLines(write("E.S19", ObjectFormat::kSRecord, {{0x1234, {}}})),
+              ElementsAre("S0080000452E533139C7", "S9030000FC"));
+}
+
+TEST_F(ObjectWriterTest, FileErrorsAreReported) {
+  ObjectWriter writer;
+  std::string error;
+  EXPECT_FALSE(writer.createObjectFile(dir_ + "/missing/x.hex", ObjectFormat::kIntelHex, &error));
+  EXPECT_THAT(error, HasSubstr("missing/x.hex"));
+  writer.emitLineObject(reinterpret_cast<const std::uint8_t*>("a"), 1, 0);  // not open: nothing
+  EXPECT_TRUE(writer.closeObjectFile(&error));
+
+  ASSERT_TRUE(writer.createObjectFile("/dev/full", ObjectFormat::kSRecord, &error));
+  std::vector<std::uint8_t> code(64, 0x01);
+  writer.emitLineObject(code.data(), 64, 0);
+  error.clear();
+  EXPECT_FALSE(writer.closeObjectFile(&error));
+  EXPECT_THAT(error, HasSubstr("Cannot write object file"));
+}
+
+}  // namespace
+}  // namespace vorn::asm_
