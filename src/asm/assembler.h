@@ -73,10 +73,21 @@ class FixedClock final : public Clock {
   DateTime when_;
 };
 
-// The outside world of a run. Null members mean: show nothing, system clock.
+// Sees the code of every line that went through its pass-2 step, at the
+// line's address (tests and tools; the object file receives the same bytes).
+class CodeObserver {
+ public:
+  virtual ~CodeObserver() = default;
+  virtual void lineCode(std::uint16_t address, const std::uint8_t* bytes,
+                        std::uint16_t length) = 0;
+};
+
+// The outside world of a run. Null members mean: show nothing, system
+// clock, nobody watching.
 struct AssemblyHooks {
   ProgressDisplay* progress = nullptr;
   const Clock* clock = nullptr;
+  CodeObserver* observer = nullptr;
 };
 
 // Assembles sourceText. The eight entry parameters, in order:

@@ -1,9 +1,208 @@
+// The driver: start of a run, pass 1, pass 2 and the end of the run.
+
+#include <charconv>
 #include <ctime>
+#include <cstring>
+#include <memory>
+#include <string>
 
 #include "asm/assembler.h"
+#include "asm/encoding.h"
+#include "asm/line_split.h"
+#include "asm/listing.h"
+#include "asm/macros.h"
+#include "asm/object_file.h"
+#include "asm/opcode_table.h"
 #include "asm/run_state.h"
+#include "asm/source_reader.h"
+#include "platform/file_names.h"
 
 namespace vorn::asm_ {
+namespace {
+
+// A decimal number padded with blanks on the right to `width`.
+std::string_view decimal(char (&buffer)[16], unsigned value, std::size_t width = 0) {
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  auto length = static_cast<std::size_t>(end - buffer);
+  while (length < width && length < sizeof buffer) buffer[length++] = ' ';
+  return {buffer, length};
+}
+
+void showCounters(RunState& run) {
+  char buffer[16];
+  run.progress->writeAt(16, 38, decimal(buffer, run.totalLines));
+  const bool padded = run.pass == 1 && run.level > 1;
+  run.progress->writeAt(16, 45, decimal(buffer, run.levels[run.level].lineCount, padded ? 4 : 0));
+}
+
+class Run {
+ public:
+  Run(RunState& run, ListingWriter& listing, ObjectWriter& object, CodeObserver* observer)
+      : run_(run), listing_(listing), object_(object), observer_(observer) {}
+
+  // Pass 1; returns false when the pass stopped at once (states 19 to 21).
+  bool pass1();
+  void endOfPass1();
+  void pass2();
+
+ private:
+  bool visible() const {
+    const RunState& r = run_;
+    if ((r.expandingMacro || r.lastMacroLine) && !r.macrosView && !r.fields.macroCall) return false;
+    if (r.fromInclude && !r.includesView) return false;
+    return true;
+  }
+  void listingDirectivePass2(std::uint8_t kind);
+  void objectDirectivePass2(std::uint8_t kind);
+
+  RunState& run_;
+  ListingWriter& listing_;
+  ObjectWriter& object_;
+  CodeObserver* observer_;
+};
+
+bool Run::pass1() {
+  RunState& r = run_;
+  LineFields& f = r.fields;
+  while (!r.endOfSource && r.fatalState == kFatalNone) {
+    r.extraSize = 0;
+    r.lastMacroLine = false;
+    fetchLine(r);
+    showCounters(r);
+    splitLine(r);
+    if (r.expandingMacro || r.lastMacroLine) substituteArguments(r);
+    if (f.hasLabel) {
+      defineLabel(r);
+      if (!f.hasLabel) {
+        r.raise(kFatalDuplicateLabel);
+        return false;
+      }
+    }
+    if (!f.hasOperation) continue;
+    lookUpTemplate(r);
+    if (!f.hasOperation) startMacroCall(r);
+    if (!f.hasOperation) {
+      r.raise(kFatalUnrecognized);
+      return false;
+    }
+    if (f.macroCall) continue;
+    encodeLinePass1(r);
+    const OpcodeTemplate& entry = opcodeTemplate(f.templateIndex);
+    if (entry.kind == kKindHeader) listing_.setHeader(f.operand(1));
+    r.locationCounter = static_cast<std::uint16_t>(r.locationCounter + entry.size + r.extraSize);
+    if (r.parameterError) {
+      r.raise(kFatalParameter);
+      return false;
+    }
+  }
+  return true;
+}
+
+void Run::endOfPass1() {
+  RunState& r = run_;
+  rewindText(r);
+  closeIncludes(r);
+  r.locationCounter = 0;
+  r.numberBase = 16;
+  r.endOfSource = false;
+  r.choiceCursor = r.choiceHead;
+  r.macroExpansionCount = 0;
+  r.fromInclude = false;
+  r.expandingMacro = false;
+  r.lastMacroLine = false;
+  r.skipConditional = false;
+  r.skipMacroBody = false;
+  if (r.listingOn) listing_.writeFirstPageHeader();
+  if (r.fatalState == kFatalNone) {
+    r.progress->writeAt(18, 24, "         Pass 2 : assembling");
+    r.progress->writeAt(16, 38, "              ");
+    r.levels[1].lineCount = 0;
+    r.totalLines = 0;
+  }
+}
+
+void Run::listingDirectivePass2(std::uint8_t kind) {
+  RunState& r = run_;
+  switch (kind) {
+    case kKindList: r.listingOn = r.listingOpen; break;
+    case kKindNoList: r.listingOn = false; break;
+    case kKindPage:
+      if (r.listingOn) listing_.pageDirective();
+      break;
+    case kKindPageLength:
+      if (!r.parameterError && !listing_.setPageLength(r.expressionValue)) r.parameterError = true;
+      break;
+    case kKindPageWidth:
+      if (!r.parameterError && !listing_.setPageWidth(r.expressionValue)) r.parameterError = true;
+      break;
+    case kKindSubheader: listing_.setSubheader(r.fields.operand(1)); break;
+    default: break;
+  }
+}
+
+void Run::objectDirectivePass2(std::uint8_t kind) {
+  RunState& r = run_;
+  if (!r.objectOn) return;
+  if (kind == kKindOrg) {
+    object_.flushObjectRecord();
+    object_.setObjectAddress(r.locationCounter);
+  } else if (kind == kKindReserve) {
+    object_.flushObjectRecord();
+    object_.setObjectAddress(static_cast<std::uint16_t>(object_.objectAddress() + r.reserveSize));
+  }
+}
+
+void Run::pass2() {
+  RunState& r = run_;
+  LineFields& f = r.fields;
+  while (!r.endOfSource && r.fatalState == kFatalNone) {
+    r.lastMacroLine = false;
+    fetchLine(r);
+    showCounters(r);
+    splitLine(r);
+    if (r.expandingMacro || r.lastMacroLine) substituteArguments(r);
+    if (f.hasOperation) {
+      lookUpTemplate(r);
+      if (!f.hasOperation) startMacroCall(r);
+    }
+    const bool show = visible();
+    if (!f.hasOperation || f.macroCall) {
+      if (r.listingOn && show) {
+        listing_.listPlainLine(r.locationCounter, f.macroCall, r.cycleCounterOn, r.line.raw());
+      }
+      continue;
+    }
+    encodeLinePass2(r);
+    const OpcodeTemplate& entry = opcodeTemplate(f.templateIndex);
+    if (entry.kind >= kFirstDirectiveKind) {
+      listingDirectivePass2(entry.kind);
+      objectDirectivePass2(entry.kind);
+    }
+    if (r.parameterError) {
+      r.raise(kFatalParameter);
+      return;
+    }
+    if (r.listingOn && show) {
+      listing_.listCodeLine(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength,
+                            entry.kind, r.cycleCounterOn, r.line.raw());
+    }
+    if (observer_ != nullptr) {
+      observer_->lineCode(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength);
+    }
+    if (r.objectOn) object_.emitLineObject(r.code.codeBytes.data(), r.code.codeLength, r.locationCounter);
+    r.locationCounter = static_cast<std::uint16_t>(r.locationCounter + entry.size + r.extraSize +
+                                                   r.reserveSize);
+  }
+}
+
+void fail(AssemblyOutcome& outcome, std::string message) {
+  outcome.failed = 1;
+  outcome.errorSource[1] = '!';
+  outcome.errorLine = 0;
+  outcome.message = std::move(message);
+}
+
+}  // namespace
 
 DateTime SystemClock::now() const {
   std::time_t t = std::time(nullptr);
@@ -13,9 +212,93 @@ DateTime SystemClock::now() const {
                   local.tm_min};
 }
 
-void assemble(std::string_view, std::string_view, bool, bool, char, bool, bool, bool,
-              AssemblyOutcome& outcome, const AssemblyHooks&) {
+void assemble(std::string_view sourceName, std::string_view sourceText, bool listingOn,
+              bool objectOn, char objectKind, bool cycleCounterOn, bool macrosView,
+              bool includesView, AssemblyOutcome& outcome, const AssemblyHooks& hooks) {
+  NullProgressDisplay nullProgress;
+  SystemClock systemClock;
+  auto state = std::make_unique<RunState>();
+  RunState& run = *state;
+  ListingWriter listing;
+  ObjectWriter object;
+
+  // Start of the run.
+  run.fields.operands = static_cast<char(*)[kOperandCapacity]>(
+      run.arena.allocate(sizeof(char[kOperandCapacity]) * (kMaxOperands + 1), alignof(char)));
   outcome.failed = 0;
+  run.level = 1;
+  run.textIndex = 0;
+  run.levels[1].lineCount = 0;
+  run.numberBase = 16;
+  run.text = sourceText;
+  run.progress = hooks.progress != nullptr ? hooks.progress : &nullProgress;
+  run.listingOn = listingOn;
+  run.objectOn = objectOn;
+  run.objectKind = objectKind;
+  run.cycleCounterOn = cycleCounterOn;
+  run.macrosView = macrosView;
+  run.includesView = includesView;
+
+  std::string error;
+  if (objectOn) {
+    const std::string path = platform::companionName(sourceName, objectKind == 'h' ? "hex" : "s19");
+    if (!object.createObjectFile(path, objectFormatFor(objectKind), &error)) {
+      fail(outcome, error.empty() ? std::string(fatalStateText(kFatalObjectFile)) : error);
+      return;
+    }
+  }
+  if (listingOn) {
+    const Clock& clock = hooks.clock != nullptr ? *hooks.clock : systemClock;
+    const std::string path = platform::companionName(sourceName, "lst");
+    if (!listing.createListingFile(path, sourceName, clock.now(), &error)) {
+      std::string unused;
+      object.closeObjectFile(&unused);
+      fail(outcome, error.empty() ? std::string(fatalStateText(kFatalListingFile)) : error);
+      return;
+    }
+    run.listingOpen = true;
+  }
+  run.locationCounter = 0;
+  run.symbols.reset(&run.arena);
+  run.choiceHead = new (run.arena.allocate(sizeof(AddressChoice), alignof(AddressChoice)))
+      AddressChoice{};
+  run.choiceCursor = run.choiceHead;
+  run.progress->writeAt(18, 24, "         Pass 1 : reading");
+  showSourceName(run);
+
+  Run passes(run, listing, object, hooks.observer);
+  run.pass = 1;
+  if (passes.pass1()) {
+    passes.endOfPass1();
+    if (run.fatalState == kFatalNone) {
+      run.pass = 2;
+      passes.pass2();
+    }
+  }
+
+  // End of the run.
+  if (run.fatalState != kFatalNone) {
+    std::string message = run.errorInsideMacro ? "Inside macro ... " : "";
+    message += fatalStateText(run.fatalState);
+    if (run.listingOn) listing.writeFatalSection(message);
+    outcome.failed = 1;
+    if (run.errorLevel == 1) {
+      outcome.errorSource[1] = '!';
+    } else {
+      outcome.errorSource = run.levels[run.errorLevel].name;
+    }
+    outcome.errorLine = run.errorLineCount;
+    outcome.message = std::move(message);
+  } else if (run.listingOn) {
+    listing.writeSymbolSection(run.symbols);
+  }
+  if (objectOn && !object.closeObjectFile(&error) && outcome.failed == 0) {
+    fail(outcome, error.empty() ? std::string(fatalStateText(kFatalObjectFile)) : error);
+  }
+  if (run.listingOpen && !listing.closeListingFile(&error) && outcome.failed == 0) {
+    fail(outcome, error.empty() ? std::string(fatalStateText(kFatalListingFile)) : error);
+  }
+  closeIncludes(run);
 }
 
 }  // namespace vorn::asm_

@@ -194,9 +194,19 @@ struct RunState {
   std::array<ConditionalVariable, kMaxConditionals> conditionals{};
   int conditionalCount = 0;
 
+  // Where the first fatal state was raised: the source level current then,
+  // its line count, and whether the line came from a macro expansion.
+  int errorLevel = 1;
+  std::uint16_t errorLineCount = 0;
+  bool errorInsideMacro = false;
+
   // Raises a fatal state; the first one raised stays.
   void raise(std::uint16_t code) {
-    if (fatalState == kFatalNone) fatalState = code;
+    if (fatalState != kFatalNone) return;
+    fatalState = code;
+    errorLevel = level;
+    errorLineCount = levels[level].lineCount;
+    errorInsideMacro = expandingMacro || lastMacroLine;
   }
 };
 

@@ -1,0 +1,167 @@
+#include "asm/encoding.h"
+
+#include <cstring>
+#include <new>
+
+#include "asm/data_directives.h"
+#include "asm/expression.h"
+#include "asm/macros.h"
+#include "asm/opcode_table.h"
+#include "asm/source_reader.h"
+
+namespace vorn::asm_ {
+namespace {
+
+std::uint8_t byteOperand(RunState& run, int n) {
+  evaluateOperand(run, n);
+  if (run.expressionValue > 0xFF) run.parameterError = true;
+  return static_cast<std::uint8_t>(run.expressionValue);
+}
+
+// The displacement from the end of the instruction to operand n.
+std::uint8_t displacement(RunState& run, int n) {
+  evaluateOperand(run, n);
+  const auto next = static_cast<std::uint16_t>(run.locationCounter + run.code.codeLength);
+  auto d = static_cast<std::int16_t>(static_cast<std::uint16_t>(run.expressionValue - next));
+  if (d < -128 || d > 127) {
+    run.parameterError = true;
+    d = 0;
+  }
+  return static_cast<std::uint8_t>(d);
+}
+
+void putWord(LineCode& code, int at, std::uint16_t value) {
+  code.codeBytes[at] = static_cast<std::uint8_t>(value >> 8);
+  code.codeBytes[at + 1] = static_cast<std::uint8_t>(value);
+}
+
+// Kinds 30 and 36; `offset` is 1 with a prebyte.
+void directOrExtended(RunState& run, const OpcodeTemplate& entry, int offset) {
+  evaluateOperand(run, 1);
+  const std::uint16_t v = run.expressionValue;
+  AddressChoice* next = run.choiceCursor == nullptr ? nullptr : run.choiceCursor->next;
+  if (next == nullptr) {
+    // Pass 2 met a line that pass 1 did not size: the sizes no longer agree.
+    run.parameterError = true;
+    return;
+  }
+  run.choiceCursor = next;
+  LineCode& code = run.code;
+  if (next->choice == 1) {
+    code.codeLength = static_cast<std::uint16_t>(2 + offset);
+    run.extraSize = -1;
+    code.codeBytes[1 + offset] = static_cast<std::uint8_t>(v);
+  } else {
+    code.codeBytes[offset] = entry.bytes[1 + offset];
+    putWord(code, 1 + offset, v);
+  }
+}
+
+void directivePass1(RunState& run, std::uint8_t kind) {
+  switch (kind) {
+    case kKindMacro: defineMacro(run); break;
+    case kKindSet: setConditional(run, true); break;
+    case kKindSetNot: setConditional(run, false); break;
+    case kKindIf:
+    case kKindIfNot:
+    case kKindElseIf:
+    case kKindEndIf: testConditional(run, kind); break;
+    case kKindInclude: openInclude(run, run.fields.operand(1)); break;
+    case kKindBase: baseDirective(run); break;
+    case kKindReserve: reservePass1(run); break;
+    case kKindEqu: equPass1(run); break;
+    case kKindByteData: byteDataPass1(run); break;
+    case kKindWordData: wordDataPass1(run); break;
+    case kKindOrg: orgPass1(run); break;
+    default: break;  // MACROEND, listing directives
+  }
+}
+
+void directivePass2(RunState& run, std::uint8_t kind) {
+  switch (kind) {
+    case kKindMacro: run.skipMacroBody = true; break;
+    case kKindMacroEnd: run.skipMacroBody = false; break;
+    case kKindIf:
+    case kKindIfNot:
+    case kKindElseIf:
+    case kKindEndIf: testConditional(run, kind); break;
+    case kKindInclude: openInclude(run, run.fields.operand(1)); break;
+    case kKindBase: baseDirective(run); break;
+    case kKindReserve: reservePass2(run); break;
+    case kKindByteData: byteDataPass2(run); break;
+    case kKindWordData: wordDataPass2(run); break;
+    case kKindOrg: orgPass2(run); break;
+    case kKindPageLength:
+    case kKindPageWidth: evaluateOperand(run, 1); break;
+    default: break;  // SET, SETNOT, EQU; the other listing directives
+  }
+}
+
+}  // namespace
+
+void evaluateAndRecord(RunState& run, int n) {
+  evaluateOperand(run, n);
+  void* memory = run.arena.allocate(sizeof(AddressChoice), alignof(AddressChoice));
+  auto* record = new (memory) AddressChoice{};
+  if (run.choiceCursor != nullptr) {
+    record->next = run.choiceCursor->next;
+    run.choiceCursor->next = record;
+  }
+  run.choiceCursor = record;
+}
+
+void encodeLinePass1(RunState& run) {
+  run.parameterError = false;
+  run.extraSize = 0;
+  const OpcodeTemplate& entry = opcodeTemplate(run.fields.templateIndex);
+  if (entry.kind >= kFirstDirectiveKind) {
+    directivePass1(run, entry.kind);
+    return;
+  }
+  if (entry.kind == kKindDirectOrExtended || entry.kind == kKindPrebyteDirectOrExtended) {
+    evaluateAndRecord(run, 1);
+    if (!run.parameterError && run.expressionValue <= 0xFF) {
+      run.extraSize = -1;
+      run.choiceCursor->choice = 1;
+    }
+    run.parameterError = false;
+  }
+}
+
+void encodeLinePass2(RunState& run) {
+  run.parameterError = false;
+  run.reserveSize = 0;
+  run.extraSize = 0;
+  const OpcodeTemplate& entry = opcodeTemplate(run.fields.templateIndex);
+  LineCode& code = run.code;
+  code.codeLength = entry.size;
+  std::memcpy(code.codeBytes.data(), entry.bytes, entry.size);
+  const int last = code.codeLength - 1;
+  switch (entry.kind) {
+    case kKindInherent: break;
+    case kKindByte: code.codeBytes[1] = byteOperand(run, 1); break;
+    case kKindPrebyteByte: code.codeBytes[2] = byteOperand(run, 1); break;
+    case kKindWord:
+    case kKindPrebyteWord:
+      evaluateOperand(run, 1);
+      putWord(code, last - 1, run.expressionValue);
+      break;
+    case kKindRelative: code.codeBytes[last] = displacement(run, 1); break;
+    case kKindBitMask:
+      code.codeBytes[last - 1] = byteOperand(run, 1);
+      code.codeBytes[last] = byteOperand(run, 2);
+      break;
+    case kKindBitBranch:
+      code.codeBytes[last - 2] = byteOperand(run, 1);
+      code.codeBytes[last - 1] = byteOperand(run, 2);
+      code.codeBytes[last] = displacement(run, 3);
+      break;
+    case kKindDirectOrExtended: directOrExtended(run, entry, 0); break;
+    case kKindPrebyteDirectOrExtended: directOrExtended(run, entry, 1); break;
+    default:
+      if (entry.kind >= kFirstDirectiveKind) directivePass2(run, entry.kind);
+      break;
+  }
+}
+
+}  // namespace vorn::asm_

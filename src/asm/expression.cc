@@ -1,0 +1,244 @@
+#include "asm/expression.h"
+
+#include <array>
+
+#include "asm/numbers.h"
+#include "asm/opcode_table.h"
+
+namespace vorn::asm_ {
+namespace {
+
+bool isOperator(char c) {
+  switch (c) {
+    case '+': case '-': case '*': case '/': case '%':
+    case '&': case '|': case '^': case '<': case '>':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool underDirective(const RunState& run) {
+  std::uint16_t index = run.fields.templateIndex;
+  return index != 0 && opcodeTemplate(index).kind >= kFirstStringLengthKind;
+}
+
+void evaluateString(RunState& run, std::string_view text) {
+  if (text.size() < 2 || text.back() != '\'') {
+    run.parameterError = true;
+    run.expressionValue = 0;
+    return;
+  }
+  std::string_view body = text.substr(1, text.size() - 2);
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    auto code = static_cast<unsigned char>(body[i]);
+    run.stringCodes[i] = (code >= 32 && code <= 126) ? code : 127;
+  }
+  run.expressionValue = body.empty() ? 0 : run.stringCodes[0];
+  if (underDirective(run)) run.stringLength = static_cast<std::uint16_t>(body.size());
+}
+
+SymbolNode* lookUp(RunState& run, const Name& key) {
+  SymbolNode* node = run.symbols.find(key);
+  if (node != nullptr) {
+    run.currentSymbol = node;
+    run.labelsResolved = true;
+    run.expressionValue = node->value;
+  }
+  return node;
+}
+
+void evaluateName(RunState& run, std::string_view text) {
+  if (text.size() > 16) text = text.substr(0, 16);
+  run.labelsResolved = false;
+  run.expressionValue = 0;
+  Name key = makeName(text);
+  if (lookUp(run, key) != nullptr) return;
+  if (text.size() < 11) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::uint16_t count = run.macroExpansionCount;
+    std::size_t p = text.size();
+    key[p] = ':';
+    key[p + 1] = kHex[(count >> 12) & 0xF];
+    key[p + 2] = kHex[(count >> 8) & 0xF];
+    key[p + 3] = kHex[(count >> 4) & 0xF];
+    key[p + 4] = kHex[count & 0xF];
+    if (lookUp(run, key) != nullptr) return;
+  }
+  if (text.size() > 1 && (text[0] == 'R' || text[0] == 'P')) {
+    NumberResult r = convertNumber(text.substr(1), run.numberBase);
+    if (r.ok) {
+      run.labelsResolved = true;
+      std::uint16_t value = run.parameterError ? 0 : r.value;
+      if (text[0] == 'P') value = static_cast<std::uint16_t>(value + 0x1000);
+      run.expressionValue = value;
+      return;
+    }
+  }
+  run.parameterError = true;
+  run.expressionValue = 0;
+}
+
+// One term: everything but a braced expression.
+void evaluateTerm(RunState& run, std::string_view text) {
+  const char first = text.empty() ? ' ' : text[0];
+  if (first == '$' && text.size() == 1) {
+    run.expressionValue = run.locationCounter;
+  } else if (first == '*') {
+    run.expressionValue = run.locationCounter;
+  } else if ((first >= '0' && first <= '9') || first == '$' || first == '!' || first == '@' ||
+             first == '%') {
+    run.expressionValue = parseNumber(run, text);
+  } else if (first == '"') {
+    evaluateString(run, text);
+  } else {
+    evaluateName(run, text);
+  }
+}
+
+std::uint16_t applyBinary(RunState& run, char op, std::uint16_t left, std::uint16_t right) {
+  const auto l = static_cast<std::int16_t>(left);
+  const auto r = static_cast<std::int16_t>(right);
+  switch (op) {
+    case '+': return static_cast<std::uint16_t>(left + right);
+    case '-': return static_cast<std::uint16_t>(left - right);
+    case '*': return static_cast<std::uint16_t>(static_cast<std::uint32_t>(left) * right);
+    case '/':
+    case '%':
+      // No defined result: report it instead of trapping.
+      if (r == 0 || (l == -32768 && r == -1)) {
+        run.parameterError = true;
+        return 0;
+      }
+      return static_cast<std::uint16_t>(op == '/' ? l / r : l % r);
+    case '&': return left & right;
+    case '|': return left | right;
+    case '^': return left ^ right;
+    case '<': {
+      if (r <= 0) return left;
+      return r >= 16 ? 0 : static_cast<std::uint16_t>(left << r);
+    }
+    case '>': {
+      int value = l;
+      for (int i = 0; i < r && i < 16; ++i) value /= 2;
+      return static_cast<std::uint16_t>(value);
+    }
+    default: return left;
+  }
+}
+
+class BracedEvaluator {
+ public:
+  explicit BracedEvaluator(RunState& run) : run_(run) {}
+
+  void evaluate(std::string_view text) {
+    // text[0] is the opening brace.
+    std::size_t termStart = 1;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '(') {
+        finishTerm(text, termStart, i);
+        pushOperator('(');
+      } else if (c == ')') {
+        finishTerm(text, termStart, i);
+        while (values_ > 1 && operators_ > 0 && operatorStack_[operators_ - 1] != '(') apply();
+        if (operators_ > 0) --operators_;
+      } else if (isOperator(c)) {
+        finishTerm(text, termStart, i);
+        while (values_ > 1 && operators_ > 0 &&
+               precedenceClass(operatorStack_[operators_ - 1]) >= precedenceClass(c)) {
+          apply();
+        }
+        pushOperator(c);
+      } else if (c == '}') {
+        finishTerm(text, termStart, i);
+        while (values_ > 1 && operators_ > 0) apply();
+        if (values_ == 1) {
+          run_.expressionValue = valueStack_[0];
+        } else {
+          run_.parameterError = true;
+        }
+        return;
+      } else {
+        continue;  // part of the pending term
+      }
+      termStart = i + 1;
+    }
+    // Only a cut macro argument can lose its closing brace.
+    run_.parameterError = true;
+  }
+
+ private:
+  void finishTerm(std::string_view text, std::size_t start, std::size_t end) {
+    if (end <= start) return;
+    std::string_view term = text.substr(start, end - start);
+    if (term[0] == '{') {  // braces do not nest
+      run_.parameterError = true;
+      run_.expressionValue = 0;
+    } else {
+      evaluateTerm(run_, term);
+    }
+    if (values_ == kStackCapacity) {
+      run_.parameterError = true;
+      return;
+    }
+    valueStack_[values_++] = run_.expressionValue;
+  }
+
+  void pushOperator(char c) {
+    if (operators_ == kStackCapacity) {
+      run_.parameterError = true;
+      return;
+    }
+    operatorStack_[operators_++] = c;
+  }
+
+  void apply() {
+    const char op = operatorStack_[--operators_];
+    const std::uint16_t right = valueStack_[--values_];
+    if (op == '(' || !isOperator(op)) return;  // the top value is dropped
+    const std::uint16_t left = valueStack_[values_ - 1];
+    valueStack_[values_ - 1] = applyBinary(run_, op, left, right);
+  }
+
+  RunState& run_;
+  std::array<std::uint16_t, kStackCapacity> valueStack_{};
+  std::array<char, kStackCapacity> operatorStack_{};
+  int values_ = 0;
+  int operators_ = 0;
+};
+
+}  // namespace
+
+int precedenceClass(char c) {
+  switch (c) {
+    case '*': case '/': case '%': case '&': case '|': case '^': case '<': case '>':
+      return 2;
+    case '+': case '-':
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void evaluateText(RunState& run, std::string_view text) {
+  run.stringLength = 0;
+  if (!text.empty() && text[0] == '{') {
+    BracedEvaluator(run).evaluate(text);
+  } else {
+    evaluateTerm(run, text);
+  }
+}
+
+void evaluateOperand(RunState& run, int n) {
+  if (n < 1 || n > run.fields.operandCount) {
+    // A template whose operand the line does not have.
+    run.parameterError = true;
+    run.expressionValue = 0;
+    run.stringLength = 0;
+    return;
+  }
+  evaluateText(run, run.fields.operand(n));
+}
+
+}  // namespace vorn::asm_

@@ -1,0 +1,25 @@
+#pragma once
+// Line classification: cuts the normal form of the current line into a
+// label, an operation pattern and operand texts, finds the pattern among the
+// instruction templates, and defines labels in pass 1.
+
+#include "asm/run_state.h"
+
+namespace vorn::asm_ {
+
+// True for the characters that make a line visible while lines are skipped.
+inline bool isMarkerCharacter(char c) { return c == '#' || c == '$' || c == '.' || c == '/'; }
+
+// Fills run.fields from run.line. While a skip flag is set only lines that
+// begin with a marker character are split. May raise fatal state 22.
+void splitLine(RunState& run);
+
+// Binary search of fields.pattern among the templates: sets templateIndex,
+// or clears hasOperation when the pattern is not there.
+void lookUpTemplate(RunState& run);
+
+// Pass 1: enters fields.label with the location counter as its value.
+// Clears hasLabel when the name is already defined.
+void defineLabel(RunState& run);
+
+}  // namespace vorn::asm_

@@ -1,0 +1,39 @@
+#pragma once
+// The source reader: delivers the lines of the editor text, of include
+// files and of a running macro expansion, one at a time, as read and in
+// normal form. Include files are read from disk one line at a time (CR LF or
+// LF line ends); no line is kept once the next one is read.
+
+#include <string_view>
+
+#include "asm/run_state.h"
+
+namespace vorn::asm_ {
+
+// The next line for a pass: the next body line of a running expansion, else
+// readSourceLine. Counts totalLines; may end the expansion (lastMacroLine).
+void fetchLine(RunState& run);
+
+// Reads the next line of the current level into run.line and builds its
+// normal form; sets endOfSource at the end of the editor text, and closes an
+// include file whose end has been reached (the line is still delivered).
+void readSourceLine(RunState& run);
+
+// Builds line.normalText from line.rawText (the first 150 characters).
+void normaliseLine(SourceLine& line);
+
+// INCLUDE: `operand` is the quoted name in normal form ("NAME'). Opens the
+// file as a new level, or raises fatal state 5 (nine include files open)
+// or 17 (no such file).
+void openInclude(RunState& run, std::string_view operand);
+
+// Closes every include file and returns to level 1.
+void closeIncludes(RunState& run);
+
+// Back to the start of the editor text.
+void rewindText(RunState& run);
+
+// Shows the name of the source now being read on the assemble window.
+void showSourceName(RunState& run);
+
+}  // namespace vorn::asm_
