@@ -12,6 +12,7 @@
 #include "screen/backend.h"
 #include "screen/cell_grid.h"
 #include "screen/key.h"
+#include "screen/rect.h"
 
 namespace vorn::screen {
 
@@ -45,6 +46,13 @@ class Screen {
   bool cursorVisible() const { return cursor_.visible; }
   const CursorState& cursor() const { return cursor_; }
 
+  // The text window (console output, relative cursor moves, clearing).
+  // Windows set it when shown and put the previous one back when removed.
+  const TextWindow& textWindow() const { return textWindow_; }
+  void setTextWindow(const TextWindow& w) { textWindow_ = w; }
+  // The whole screen, keeping the text attribute.
+  void resetTextWindow() { textWindow_.area = Rect{1, 1, kColumns, kRows}; }
+
   // Keys. readKey presents the frame first, then blocks.
   Key readKey();
   bool keyWaiting() { return backend_.keyWaiting(); }
@@ -62,6 +70,7 @@ class Screen {
   Backend& backend_;
   CellGrid grid_;
   CursorState cursor_;
+  TextWindow textWindow_;
 };
 
 }  // namespace vorn::screen

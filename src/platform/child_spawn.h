@@ -1,0 +1,19 @@
+#pragma once
+// Starting child programs with posix_spawn: signal dispositions that the
+// workbench changed (ignored SIGPIPE, SIGINT, SIGQUIT) are put back to the
+// default and the signal mask emptied in the child, so the child starts as
+// if run from a shell.
+
+#include <spawn.h>
+#include <sys/types.h>
+
+namespace vorn::platform {
+
+// Fills `attr` with the defaults above; the caller destroys it.
+bool childSpawnAttributes(posix_spawnattr_t* attr);
+
+// Waits for `pid`, retrying on EINTR. Returns the exit status, 128 + the
+// signal number when a signal ended it, or -1 on a wait error.
+int waitForChild(pid_t pid);
+
+}  // namespace vorn::platform

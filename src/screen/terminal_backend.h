@@ -1,0 +1,129 @@
+#pragma once
+// The real backend: presents the screen model on a terminal and turns its
+// input into PC keys.
+//
+// Terminfo tells what the terminal is (colours, alternate screen, cursor
+// visibility, keypad mode) and which bytes its keys send; a small writer of
+// our own (frame_writer.h) sends each frame in one write.
+//
+// Modes, turned on by start() in this order and restored by restore() in
+// the reverse order: raw input (no echo, no signals from the keyboard, no
+// XON/XOFF), alternate screen, keypad transmit mode, auto-margins off,
+// bracketed paste. restore() is idempotent and is called on every way
+// out: normal end, error, the end after a signal; the destructor calls it
+// too. suspend()/resume() do the same around a child program.
+//
+// In a terminal smaller than 80 x 25 a short notice asks for more room and
+// input waits (the typed bytes stay in the terminal) until the terminal is
+// large enough; then everything is drawn afresh. In a larger one the model
+// sits at the top left.
+//
+// SIGHUP/SIGTERM or the end of input, met while waiting for a key, call the
+// end handler (which must end the program: the shell saves a modified
+// text, restores the terminal and exits). Without a handler the backend
+// restores the terminal and exits with status 1.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screen/backend.h"
+#include "screen/frame_writer.h"
+#include "screen/key_decoder.h"
+#include "screen/terminal_io.h"
+
+namespace vorn::platform {
+class SignalMonitor;
+}
+
+namespace vorn::screen {
+
+// What the terminal's description says.
+struct TerminalProfile {
+  std::string name;
+  int colours = 8;
+  std::string enterAltScreen = "\x1b[?1049h";
+  std::string exitAltScreen = "\x1b[?1049l";
+  std::string keypadOn;
+  std::string keypadOff;
+  std::string hideCursor = "\x1b[?25l";
+  std::string showCursor = "\x1b[?25h";
+  std::string autoMarginsOff = "\x1b[?7l";
+  std::string autoMarginsOn = "\x1b[?7h";
+  std::string bell = "\x07";
+  std::string pasteOn = "\x1b[?2004h";
+  std::string pasteOff = "\x1b[?2004l";
+  bool addressable = true;  // the terminal can place its cursor
+  KeyTable keys;
+};
+
+// Reads the profile of terminal type `term` (nullptr: $TERM) from terminfo.
+// When terminfo does not know it, the profile is that of an ANSI terminal
+// (the defaults above, 8 colours) and false is returned with the reason.
+bool loadTerminalProfile(const char* term, int fd, TerminalProfile* profile, std::string* error);
+
+// True when the monochrome palette is to be used: `noColor` (the NO_COLOR
+// variable is set and not empty) or fewer than 8 colours.
+bool wantsMonochrome(const TerminalProfile& profile, bool noColor);
+
+class TerminalBackend : public Backend {
+ public:
+  // Over any terminal: nothing is sent until start().
+  TerminalBackend(TerminalIo& io, TerminalProfile profile, bool monochrome);
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // The standard input and output terminal: terminfo for $TERM, NO_COLOR
+  // from the environment, SIGWINCH/SIGHUP/SIGTERM from `signals` (which
+  // must be installed and outlive the backend; may be nullptr). Not yet
+  // started. Nullptr with a reason when standard input is not a terminal
+  // or the terminal cannot place its cursor.
+  static std::unique_ptr<TerminalBackend> openStandard(platform::SignalMonitor* signals, std::string* error);
+
+  // Turns the modes on (see above). False when raw mode cannot be set.
+  bool start();
+  // Turns every mode that start() turned on off again, in reverse order.
+  void restore();
+  bool started() const { return started_; }
+  void setEndHandler(std::function<void()> handler) { endHandler_ = std::move(handler); }
+
+  void present(const CellGrid& grid, const CursorState& cursor) override;
+  bool keyWaiting() override;
+  Key readKey() override;
+  void bell() override;
+  bool monochrome() const override { return monochrome_; }
+  void suspend() override;
+  void resume() override;
+
+  // The milliseconds a lone Esc waits for the rest of a sequence.
+  static constexpr int kEscapeDelayMs = 25;
+  static constexpr char kTooSmallNotice[] = "Please make the terminal at least 80 x 25";
+
+ private:
+  void pump(int timeoutMs);
+  void handleResize();
+  void requestEnd();
+  void redrawAll();
+  bool largeEnough() const { return size_.rows >= kRows && size_.columns >= kColumns; }
+
+  std::unique_ptr<TerminalIo> ownedIo_;
+  TerminalIo& io_;
+  TerminalProfile profile_;
+  bool monochrome_;
+  WriterStyle style_;
+  WriterState writer_;
+  KeyDecoder decoder_;
+  std::vector<Key> queue_;
+  std::size_t queueFront_ = 0;
+  CellGrid model_;
+  CursorState cursor_;
+  bool haveModel_ = false;
+  TerminalSize size_;
+  bool started_ = false;
+  bool rawOn_ = false;
+  std::function<void()> endHandler_;
+};
+
+}  // namespace vorn::screen

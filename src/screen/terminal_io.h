@@ -1,0 +1,34 @@
+#pragma once
+// What the terminal backend needs of a terminal: bytes out, bytes in,
+// waiting with a time-out, its size, raw mode. PosixTerminal is the real
+// one; tests and benchmarks give their own.
+
+#include <string>
+#include <string_view>
+
+namespace vorn::screen {
+
+struct TerminalSize {
+  int rows = 25;
+  int columns = 80;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+class TerminalIo {
+ public:
+  enum class Event { kInput, kTimeout, kResize, kEnd };
+  virtual ~TerminalIo() = default;
+  // Sends bytes; the backend calls it once per frame.
+  virtual void write(std::string_view bytes) = 0;
+  // Waits up to `timeoutMs` (-1: without limit) for input (only when
+  // `wantInput`), a change of size or a request to end the program.
+  virtual Event wait(int timeoutMs, bool wantInput) = 0;
+  // The input available now; empty when the input has ended (the terminal
+  // went away), which the backend treats as a request to end.
+  virtual std::string read() = 0;
+  virtual TerminalSize size() = 0;
+  // Raw mode on (saving the modes found) or back to the saved modes.
+  virtual bool setRaw(bool on) = 0;
+};
+
+}  // namespace vorn::screen
