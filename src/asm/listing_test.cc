@@ -1,0 +1,279 @@
+#include "asm/listing.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory_resource>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "asm/opcode_table.h"
+#include "asm/symbols.h"
+
+namespace vorn::asm_ {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+const DateTime kWhen{2026, 3, 7, 9, 5};
+const std::string kTitle =
+    "TEST.ASM               Assembled with VORN   03/07/2026  09:05  PAGE ";
+
+// Writes through a ListingWriter into a temporary file and reads the lines
+// back (each must end in CR LF).
+class ListingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vorn_listing_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::string error;
+    ASSERT_TRUE(writer_.createListingFile(dir_ + "/TEST.LST", "/some/dir/TEST.ASM", kWhen, &error))
+        << error;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::vector<std::string> lines() {
+    std::string error;
+    EXPECT_TRUE(writer_.closeListingFile(&error)) << error;
+    std::ifstream in(dir_ + "/TEST.LST", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find("\r\n", start);
+      EXPECT_NE(end, std::string::npos) << "line without CR LF";
+      if (end == std::string::npos) break;
+      result.push_back(text.substr(start, end - start));
+      start = end + 2;
+    }
+    return result;
+  }
+
+  void code(std::uint16_t address, std::vector<std::uint8_t> bytes, std::uint8_t kind,
+            bool cycles, std::string_view text) {
+    writer_.listCodeLine(address, bytes.data(), static_cast<std::uint16_t>(bytes.size()), kind,
+                         cycles, text);
+  }
+
+  std::string dir_;
+  ListingWriter writer_;
+};
+
+std::vector<std::string> firstPage(const std::string& header = "",
+                                   const std::string& subheader = "") {
+  return {"", kTitle + "1", header, subheader, ""};
+}
+
+TEST_F(ListingTest, CodeAndPlainLineLayouts) {
+  writer_.writeFirstPageHeader();
+  code(0xC000, {0x86, 0x41}, kKindByte, false, "START   LDAA #'A'   ");
+  code(0xC002, {0x18, 0xCE, 0x12, 0x34}, kKindPrebyteWord, false, "\tLDY #$1234");
+  code(0xC006, {}, kKindEqu, false, "COUNT EQU 10");
+  writer_.listPlainLine(0xC006, false, false, "* a comment");
+  writer_.listPlainLine(0xC006, false, false, "     ");
+  writer_.listPlainLine(0xC006, true, false, " SHIFT 3");
+  std::vector<std::string> expected = firstPage();
+  for (const char* line : {
+           " C000 8641         1  START   LDAA #'A'",
+           " C002 18CE1234     2  \tLDY #$1234",
+           " C006              3  COUNT EQU 10",
+           "                   4  * a comment",
+           "                   5  ",  // all blanks: the text is empty
+           " C006 macro        6   SHIFT 3",
+       }) {
+    expected.push_back(line);
+  }
+  EXPECT_THAT(lines(), ElementsAreArray(expected));
+  EXPECT_EQ(writer_.listingLineNumber(), 7);
+}
+
+TEST_F(ListingTest, CycleColumnShowsInstructionsWithCodeOnly) {
+  writer_.writeFirstPageHeader();
+  code(0xC000, {0x01}, kKindInherent, true, " NOP");
+  code(0xC001, {0x02}, kKindInherent, true, " IDIV");
+  code(0xC002, {0x96, 0x40, 0x00}, kKindDirectOrExtended, true, " LDAA $40");
+  code(0xC004, {0x18, 0xA6, 0x00}, kKindPrebyteByte, true, " LDAA 0,Y");
+  code(0xC007, {0x01, 0x02}, kKindByteData, true, " DB 1,2");
+  code(0xC009, {}, kKindOrg, true, " ORG $D000");
+  writer_.listPlainLine(0xD000, false, true, "; note");
+  writer_.listPlainLine(0xD000, true, true, " MAC");
+  std::vector<std::string> expected = firstPage();
+  for (const char* line : {
+           " C000 [02] 01           1   NOP",
+           " C001 [41] 02           2   IDIV",
+           " C002 [03] 964000       3   LDAA $40",
+           " C004 [99] 18A600       4   LDAA 0,Y",
+           " C007      0102         5   DB 1,2",
+           " C009                   6   ORG $D000",
+           "                        7  ; note",
+           " D000 macro             8   MAC",
+       }) {
+    expected.push_back(line);
+  }
+  EXPECT_THAT(lines(), ElementsAreArray(expected));
+}
+
+TEST_F(ListingTest, BytesBeyondFourContinueOnUnnumberedLines) {
+  writer_.writeFirstPageHeader();
+  code(0x0100, {1, 2, 3, 4, 5, 6, 7}, kKindByteData, false, " DB 1,2,3,4,5,6,7");
+  code(0x0107, {1, 2, 3, 4, 5, 6, 7, 8, 9}, kKindByteData, true, " DB 1,2,3,4,5,6,7,8,9");
+  std::vector<std::string> expected = firstPage();
+  for (const char* line : {
+           " 0100 01020304     1   DB 1,2,3,4,5,6,7",
+           "      050607 ",
+           " 0107      01020304     2   DB 1,2,3,4,5,6,7,8,9",
+           "           05060708 ",
+           "           09 ",
+       }) {
+    expected.push_back(line);
+  }
+  EXPECT_THAT(lines(), ElementsAreArray(expected));
+}
+
+TEST_F(ListingTest, FullStopLinesAreDroppedAndTakeNoNumber) {
+  writer_.writeFirstPageHeader();
+  writer_.listPlainLine(0, false, false, ".ENDIF");
+  code(0, {}, kKindEndIf, true, ".ENDIF");
+  code(0, {}, kKindEndIf, false, "ABCDE.X");  // sixth character of the text
+  writer_.listPlainLine(0, false, false, "after");
+  std::vector<std::string> expected = firstPage();
+  expected.push_back("                   1  after");
+  EXPECT_THAT(lines(), ElementsAreArray(expected));
+}
+
+TEST_F(ListingTest, SeventyLinesBreakAfterFiftyEightOnPageOne) {
+  writer_.setHeader("\"My header'");
+  writer_.writeFirstPageHeader();
+  writer_.setSubheader("\"Sub'");  // pass 2: shows from page 2 on
+  for (int i = 1; i <= 70; ++i) writer_.listPlainLine(0, false, false, "; line");
+  const std::vector<std::string> all = lines();
+  ASSERT_EQ(all.size(), 63u + 6u + 12u);
+  EXPECT_THAT(std::vector<std::string>(all.begin(), all.begin() + 5),
+              ElementsAreArray(firstPage("My header")));
+  EXPECT_EQ(all[62], "                  58  ; line");
+  EXPECT_THAT(std::vector<std::string>(all.begin() + 63, all.begin() + 70),
+              ElementsAre("\f", "", kTitle + "2", "My header", "Sub", "",
+                          "                  59  ; line"));
+  EXPECT_EQ(all.back(), "                  70  ; line");
+}
+
+// Listed lines of 100 characters with the default width of 79.
+TEST_F(ListingTest, HundredCharacterLinesWrapAtTheLastBlankOrHard) {
+  writer_.writeFirstPageHeader();
+  // Blanks at columns 75 and 90 of the listed line: the break is after 75.
+  const std::string text =
+      std::string(52, 'a') + " " + std::string(14, 'b') + " " + std::string(10, 'c');
+  writer_.listPlainLine(0, false, false, text);
+  // No blank among columns 71..79: cut after column 79.
+  writer_.listPlainLine(0, false, false, std::string(78, 'x'));
+  const std::string first = "                   1  " + text;
+  const std::string second = "                   2  " + std::string(78, 'x');
+  ASSERT_EQ(first.size(), 100u);
+  std::vector<std::string> expected = firstPage();
+  expected.push_back(first.substr(0, 75));
+  expected.push_back(std::string(79 - 25, ' ') + first.substr(75));  // ends in column 79
+  expected.push_back(second.substr(0, 79));
+  expected.push_back(std::string(79 - 21, ' ') + second.substr(79));
+  EXPECT_THAT(lines(), ElementsAreArray(expected));
+}
+
+TEST_F(ListingTest, ContinuationLongerThanTheWidthWrapsAgain) {
+  writer_.writeFirstPageHeader();
+  ASSERT_TRUE(writer_.setPageWidth(40));
+  writer_.writeListingLine(std::string(100, 'z'), false);
+  // 40 z; then 29 blanks + 11 z four times; then 29 blanks + 16 z cut after
+  // 11; then the last 5 z padded to end in column 40.
+  std::vector<std::string> expected = firstPage();
+  expected.push_back(std::string(40, 'z'));
+  for (int i = 0; i < 5; ++i) expected.push_back(std::string(29, ' ') + std::string(11, 'z'));
+  expected.push_back(std::string(35, ' ') + std::string(5, 'z'));
+  EXPECT_THAT(lines(), ElementsAreArray(expected));
+}
+
+TEST_F(ListingTest, PageDirectiveOpensANewPageWithAnEmptyLine) {
+  writer_.writeFirstPageHeader();
+  writer_.listPlainLine(0, false, false, "one");
+  writer_.pageDirective();
+  code(0, {}, kKindPage, false, " PAGE");
+  EXPECT_THAT(lines(), ElementsAre("", kTitle + "1", "", "", "", "                   1  one",
+                                   "\f", "", kTitle + "2", "", "", "", "",
+                                   " 0000              2   PAGE"));
+}
+
+TEST_F(ListingTest, PageSizesThatCannotWorkAreRefused) {
+  struct Case {
+    bool width;
+    std::uint16_t value;
+    bool accepted;
+  } cases[] = {{true, 0, false},   {true, 37, false},  {true, 38, true},   {true, 65535, true},
+               {false, 0, false},  {false, 3, false},  {false, 8, false},  {false, 9, true},
+               {false, 66, true}};
+  for (const Case& c : cases) {
+    ListingWriter writer;
+    const bool accepted = c.width ? writer.setPageWidth(c.value) : writer.setPageLength(c.value);
+    EXPECT_EQ(accepted, c.accepted) << (c.width ? "width " : "length ") << c.value;
+    EXPECT_EQ(c.width ? writer.pageWidth() : writer.pageLength(),
+              c.accepted ? c.value : (c.width ? 79 : 66));
+  }
+}
+
+TEST_F(ListingTest, SmallestPageHoldsOneLineAndLoweringTheLengthBreaksAtOnce) {
+  writer_.writeFirstPageHeader();
+  for (int i = 0; i < 10; ++i) writer_.listPlainLine(0, false, false, "x");  // 15 on page 1
+  ASSERT_TRUE(writer_.setPageLength(9));  // limit 6, already passed
+  writer_.listPlainLine(0, false, false, "y");
+  writer_.listPlainLine(0, false, false, "z");
+  const std::vector<std::string> all = lines();
+  ASSERT_EQ(all.size(), 15u + 7u + 7u);
+  EXPECT_EQ(all[15], "\f");
+  EXPECT_EQ(all[21], "                  11  y");
+  EXPECT_EQ(all[22], "\f");
+  EXPECT_EQ(all[28], "                  12  z");
+}
+
+TEST_F(ListingTest, SymbolSectionInByteOrderAndFatalSection) {
+  std::pmr::monotonic_buffer_resource arena;
+  SymbolTable symbols;
+  symbols.reset(&arena);
+  writer_.writeSymbolSection(symbols);  // empty: nothing
+  for (const auto& [name, value] : std::vector<std::pair<const char*, int>>{
+           {"ZETA", 0x10}, {"ALPHA", 0xC000}, {"LOOP:0003", 0x1234}, {"LOOP", 0xFFFF},
+           {"A2", 2}, {"ABCDEFGHIJKLMNOP", 1}}) {
+    symbols.insert(makeName(name), static_cast<std::uint16_t>(value));
+  }
+  writer_.writeSymbolSection(symbols);
+  writer_.writeFatalSection("Inside macro ... Duplicate label.");
+  EXPECT_THAT(lines(), ElementsAre("", " Symbol Table ", "",
+                                   "A2               0002",
+                                   "ABCDEFGHIJKLMNOP 0001",
+                                   "ALPHA            C000",
+                                   "LOOP             FFFF",
+                                   "LOOP:0003        1234",
+                                   "ZETA             0010",
+                                   " ***** FATAL ERROR ***** ASSEMBLY ABORTED *****",
+                                   "Inside macro ... Duplicate label."));
+}
+
+TEST(ListingWriter, WithoutAFileEveryCallIsHarmless) {
+  ListingWriter writer;
+  writer.writeFirstPageHeader();
+  const std::uint8_t byte = 0x01;
+  writer.listCodeLine(0, &byte, 1, kKindInherent, true, " NOP");
+  writer.listPlainLine(0, false, false, "x");
+  writer.pageDirective();
+  writer.setHeader("\"H'");
+  std::string error;
+  EXPECT_TRUE(writer.closeListingFile(&error));
+  EXPECT_FALSE(writer.createListingFile("/nonexistent-dir/x.lst", "x.asm", kWhen, &error));
+  EXPECT_NE(error.find("/nonexistent-dir/x.lst"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorn::asm_
