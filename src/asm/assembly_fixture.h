@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/run_state.h"
+#include "asm/source_reader.h"
+#include <memory>
 
 namespace vorn::asm_::testing {
 
@@ -118,6 +122,27 @@ inline Result assembleLines(const TempDir& dir, const std::vector<std::string>& 
            options.cycles, options.macros, options.includes, result.outcome, hooks);
   result.lines = std::move(observer.lines);
   return result;
+}
+
+// A run state ready for the single steps (operand block, symbol table,
+// a progress display that shows nothing).
+inline std::unique_ptr<RunState> newRunState() {
+  static NullProgressDisplay nothing;
+  auto run = std::make_unique<RunState>();
+  run->fields.operands = static_cast<char(*)[kOperandCapacity]>(
+      run->arena.allocate(sizeof(char[kOperandCapacity]) * (kMaxOperands + 1), alignof(char)));
+  run->symbols.reset(&run->arena);
+  run->progress = &nothing;
+  return run;
+}
+
+// Puts `raw` into the run's line and builds its normal form.
+inline void setLine(RunState& run, std::string_view raw) {
+  run.line.normalText.fill(' ');
+  const std::size_t n = std::min<std::size_t>(raw.size(), kRawCapacity);
+  std::copy_n(raw.data(), n, run.line.rawText.data());
+  run.line.rawLength = static_cast<std::uint16_t>(n);
+  normaliseLine(run.line);
 }
 
 }  // namespace vorn::asm_::testing

@@ -1,0 +1,102 @@
+#include "asm/expression.h"
+
+#include <gtest/gtest.h>
+
+#include "asm/assembly_fixture.h"
+#include "asm/opcode_table.h"
+
+namespace vorn::asm_ {
+namespace {
+
+struct ExpressionCase {
+  std::string text;
+  std::uint16_t value;
+  bool error;
+};
+
+class Expression : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_ = testing::newRunState();
+    run_->symbols.insert(makeName("TABLE"), 0x2000);
+    run_->symbols.insert(makeName("P00"), 0x0077);
+    run_->symbols.insert(makeName("X"), 0x0042);
+    run_->symbols.insert(makeName("LOOP:000C"), 0x0C0C);
+    run_->locationCounter = 0xC000;
+    run_->macroExpansionCount = 12;
+    run_->fields.templateIndex = findTemplate(std::string_view("LDAA #^"));
+  }
+  void check(const ExpressionCase& c) {
+    run_->parameterError = false;
+    evaluateText(*run_, c.text);
+    EXPECT_EQ(run_->parameterError, c.error) << c.text;
+    if (!c.error) {
+      EXPECT_EQ(run_->expressionValue, c.value) << c.text;
+    }
+  }
+  std::unique_ptr<RunState> run_;
+};
+
+TEST_F(Expression, TermsAndBracedArithmetic) {
+  const ExpressionCase cases[] = {
+      {"{2+3*4}", 14, false},       {"{(2+3)*4}", 20, false},    {"{10-4-2}", 10, false},
+      {"{1|2+3}", 6, false},        {"{1<4}", 16, false},        {"{$100>4}", 16, false},
+      {"{0-8>1}", 0xFFFC, false},   {"{0-5>1}", 0xFFFE, false},  {"{0-1>1}", 0, false},
+      {"{7/2}", 3, false},          {"{0-7/2}", 0xFFFD, false},  {"{(0-7)/2}", 0xFFFD, false},
+      {"{0-7%2}", 0xFFFF, false},   {"{(0-7)%2}", 0xFFFF, false}, {"{-5}", 5, false},
+      {"{%101}", 0x101, false},     {"{101Q}", 5, false},        {"{$+3}", 0xC003, false},
+      {"{\"A'+1}", 66, false},       {"{TABLE+2}", 0x2002, false}, {"{X}", 0x42, false},
+      {"{FFFF+2}", 0, true},        {"{0FFFFH+2}", 1, false},    {"{100*$1000}", 0, false},
+      {"{1<0}", 1, false},          {"{1<20}", 0, false},        {"{@17}", 15, false},
+      {"{}", 0, true},              {"{1+}", 1, false},          {"{1/0}", 0, true},
+      {"{1%0}", 0, true},           {"{8000H/(0-1)}", 0, true},  {"{!32767/(0-1)}", 0x8001, false},
+      {"$", 0xC000, false},         {"*", 0xC000, false},        {"*+5", 0xC000, false},
+      {"$40", 0x40, false},         {"\"A'", 65, false},         {"\"AB'", 65, false},
+      {"\"AB", 0, true},            {"TABLE", 0x2000, false},    {"UNDEFINED", 0, true},
+      {"LOOP", 0x0C0C, false},      // the local label of the running expansion
+      {"R3F", 0x3F, false},         {"P2E", 0x102E, false},      {"R00", 0, false},
+      {"P00", 0x77, false},         {"RZZ", 0, true},            {"R", 0, true},
+  };
+  for (const ExpressionCase& c : cases) {
+    check(c);
+  }
+}
+
+TEST_F(Expression, MisplacedOperatorsFollowTheStackRules) {
+  // An unclosed ( at the closing brace drops the value above it; a
+  // trailing or leading operator is never applied.
+  check({"{1+(2}", 1, false});
+  check({"{(1+2}", 3, false});
+  check({"{1+}", 1, false});
+  check({"{(1)(2)}", 0, true});  // two values left
+}
+
+TEST_F(Expression, StackDepthBeyondFortyIsAnError) {
+  std::string deep = "{" + std::string(41, '(') + "1}";
+  check({deep, 0, true});
+  std::string fine = "{" + std::string(39, '(') + "1" + std::string(39, ')') + "}";
+  check({fine, 1, false});
+}
+
+TEST_F(Expression, StringLengthOnlyUnderDirectives) {
+  evaluateText(*run_, "\"HELLO'");
+  EXPECT_EQ(run_->stringLength, 0);
+  EXPECT_EQ(run_->expressionValue, 'H');
+  run_->fields.templateIndex = findTemplate(std::string_view("DB ^"));
+  evaluateText(*run_, "\"HE\tLO'");
+  EXPECT_EQ(run_->stringLength, 5);
+  EXPECT_EQ(run_->stringCodes[2], 127);  // a tab
+  evaluateText(*run_, "5");
+  EXPECT_EQ(run_->stringLength, 0);
+}
+
+TEST_F(Expression, PrecedenceClasses) {
+  for (char c : std::string("*/%&|^<>")) EXPECT_EQ(precedenceClass(c), 2) << c;
+  EXPECT_EQ(precedenceClass('+'), 1);
+  EXPECT_EQ(precedenceClass('-'), 1);
+  EXPECT_EQ(precedenceClass('('), 0);
+  EXPECT_EQ(precedenceClass('A'), 0);
+}
+
+}  // namespace
+}  // namespace vorn::asm_

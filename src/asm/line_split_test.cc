@@ -1,0 +1,121 @@
+#include "asm/line_split.h"
+
+#include <gtest/gtest.h>
+
+#include "asm/assembly_fixture.h"
+#include "asm/opcode_table.h"
+
+namespace vorn::asm_ {
+namespace {
+
+using testing::newRunState;
+using testing::setLine;
+
+struct SplitCase {
+  std::string raw;
+  std::string label;  // "" for none
+  std::string pattern;
+  std::vector<std::string> operands;
+  bool matchesTemplate;
+};
+
+class Split : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(Split, CutsLabelPatternAndOperands) {
+  const SplitCase& c = GetParam();
+  auto run = newRunState();
+  setLine(*run, c.raw);
+  splitLine(*run);
+  const LineFields& f = run->fields;
+  EXPECT_EQ(f.hasLabel, !c.label.empty());
+  EXPECT_EQ(std::string(trimmedName(f.label)), c.label);
+  EXPECT_EQ(f.hasOperation, !c.pattern.empty());
+  EXPECT_EQ(std::string(trimmedName(f.pattern)), c.pattern);
+  std::vector<std::string> operands;
+  for (int n = 1; n <= f.operandCount; ++n) operands.emplace_back(f.operand(n));
+  EXPECT_EQ(operands, c.operands);
+  if (f.hasOperation) {
+    lookUpTemplate(*run);
+    EXPECT_EQ(run->fields.hasOperation, c.matchesTemplate);
+  }
+  EXPECT_EQ(run->fatalState, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Split,
+    ::testing::Values(
+        SplitCase{"LOOP LDAA 5,X", "LOOP", "LDAA ^,X", {"5"}, true},
+        SplitCase{"LOOP:", "LOOP", "", {}, false},
+        SplitCase{"LOOP:NOP", "LOOP", "NOP", {}, true},
+        SplitCase{"LOOP: NOP", "LOOP", "NOP", {}, true},
+        SplitCase{"1 NOP", "", "NOP", {}, true},
+        SplitCase{" LDAA #LABEL+1", "", "LDAA #^+^", {"LABEL", "1"}, false},
+        SplitCase{" LDAA #{LABEL + 1}", "", "LDAA #^", {"{LABEL+1}"}, true},
+        SplitCase{"LDAA 5,X", "LDAA", "5,X", {}, false},
+        SplitCase{" LDAA 5,Y", "", "LDAA ^,Y", {"5"}, true},
+        SplitCase{" LDAA X", "", "LDAA X", {}, false},
+        SplitCase{" LDAA {X}", "", "LDAA ^", {"{X}"}, true},
+        SplitCase{" BRSET 0,X,$80,LOOP", "", "BRSET ^,X,^,^", {"0", "$80", "LOOP"}, true},
+        SplitCase{" DB 'A B',2", "", "DB ^,^", {"\"A B'", "2"}, true},
+        SplitCase{" MACRO NAME A,B", "", "MACRO ^ ^,^", {"NAME", "A", "B"}, true},
+        SplitCase{" LDAA @$40", "", "LDAA @^", {"$40"}, true},
+        SplitCase{"#ENDIF", "", "ENDIF", {}, true},
+        SplitCase{" ;only a comment", "", "", {}, false},
+        SplitCase{"ABCDEFGHIJKLMNOPQRST NOP", "ABCDEFGHIJKLMNOP", "NOP", {}, true},
+        SplitCase{" LDAA ABCDEFGHIJKLMNOPQRST", "", "LDAA ^", {"ABCDEFGHIJKLMNOP"}, true},
+        // A 17-character operation loses its 17th character; the rest is operand text.
+        SplitCase{" ABCDEFGHIJKLMNOPQRS", "", "ABCDEFGHIJKLMNOP", {"RS"}, false}));
+
+TEST(Split, LongOperandListsKeepFortyAndCutThePattern) {
+  auto run = newRunState();
+  std::string raw = " DB 1";
+  for (int i = 2; i <= 45; ++i) raw += "," + std::to_string(i % 10);
+  setLine(*run, raw);
+  splitLine(*run);
+  EXPECT_EQ(run->fields.operandCount, 40);
+  EXPECT_EQ(std::string(run->fields.pattern.data(), 16), "DB ^,^,^,^,^,^,^");
+  lookUpTemplate(*run);
+  EXPECT_TRUE(run->fields.hasOperation);
+}
+
+TEST(Split, UnclosedBraceRaises22) {
+  auto run = newRunState();
+  setLine(*run, " LDAA #{1+2");
+  splitLine(*run);
+  EXPECT_EQ(run->fatalState, kFatalBraceNotFound);
+}
+
+TEST(Split, SkippedLinesAreSplitOnlyAfterAMarker) {
+  const std::pair<std::string, bool> cases[] = {
+      {"LABEL NOP", false}, {" ENDIF", false}, {"#ENDIF", true},
+      {".ENDIF", true},     {"/ELSEIF", true}, {"$MACROEND", true}};
+  for (const auto& [raw, split] : cases) {
+    auto run = newRunState();
+    run->skipConditional = true;
+    setLine(*run, raw);
+    splitLine(*run);
+    EXPECT_EQ(run->fields.hasOperation, split) << raw;
+    EXPECT_FALSE(run->fields.hasLabel) << raw;
+  }
+}
+
+TEST(Labels, DuplicatesAndSixteenCharacterCut) {
+  auto run = newRunState();
+  auto define = [&](std::string_view raw) {
+    setLine(*run, raw);
+    splitLine(*run);
+    defineLabel(*run);
+    return run->fields.hasLabel;
+  };
+  run->locationCounter = 0x1234;
+  EXPECT_TRUE(define("ABCDEFGHIJKLMNOPQRST NOP"));
+  EXPECT_EQ(run->currentSymbol->value, 0x1234);
+  EXPECT_FALSE(define("ABCDEFGHIJKLMNOPXYZ"));  // same first 16 characters
+  EXPECT_TRUE(define("LOOP"));
+  EXPECT_TRUE(define("LOOP1"));
+  EXPECT_FALSE(define("loop"));
+  EXPECT_EQ(run->labelCount, 3);
+}
+
+}  // namespace
+}  // namespace vorn::asm_

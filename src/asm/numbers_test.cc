@@ -1,0 +1,65 @@
+#include "asm/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include "asm/assembly_fixture.h"
+
+namespace vorn::asm_ {
+namespace {
+
+struct NumberCase {
+  std::string text;
+  std::uint8_t base;
+  std::uint16_t value;
+  bool ok;
+};
+
+TEST(Numbers, PrefixesSuffixesAndBases) {
+  const NumberCase cases[] = {
+      {"10", 16, 16, true},     {"!10", 16, 10, true},    {"10T", 16, 10, true},
+      {"%101", 16, 5, true},    {"101Q", 16, 5, true},    {"17O", 16, 15, true},
+      {"$10", 16, 16, true},    {"10H", 16, 16, true},    {"$1F", 16, 31, true},
+      {"1FH", 16, 31, true},    {"0FFFFH", 16, 65535, true}, {"10000H", 16, 0, false},
+      {"10", 10, 10, true},     {"0FH", 10, 15, true},    {"0F", 10, 0, false},
+      {"12H", 2, 18, true},     {"!", 16, 0, true},       {"$", 16, 0, true},
+      {"@17", 16, 15, true},    {"$12T", 16, 12, true},   // a suffix overrides a prefix
+      {"!65535", 16, 65535, true}, {"!65536", 16, 0, false}, {"%2", 16, 0, false},
+      {"1G", 16, 0, false},     {"99999999999999999", 10, 0, false},
+  };
+  for (const NumberCase& c : cases) {
+    NumberResult r = convertNumber(c.text, c.base);
+    EXPECT_EQ(r.ok, c.ok) << c.text;
+    EXPECT_EQ(r.value, c.value) << c.text;
+  }
+}
+
+TEST(Numbers, AnEarlierErrorOnTheLineGivesZero) {
+  auto run = testing::newRunState();
+  EXPECT_EQ(parseNumber(*run, "12"), 0x12);
+  EXPECT_FALSE(run->parameterError);
+  EXPECT_EQ(parseNumber(*run, "1Z"), 0);
+  EXPECT_TRUE(run->parameterError);
+  EXPECT_EQ(parseNumber(*run, "12"), 0);
+}
+
+TEST(Symbols, InOrderWalkAndLookups) {
+  auto run = testing::newRunState();
+  SymbolTable& table = run->symbols;
+  EXPECT_EQ(table.find(makeName("X")), nullptr);  // empty table
+  const char* names[] = {"MID", "B", "ABC", "AB", "ZZ", "LOOP1", "LOOP"};
+  std::uint16_t v = 1;
+  for (const char* n : names) EXPECT_NE(table.insert(makeName(n), v++), nullptr);
+  EXPECT_EQ(table.insert(makeName("AB"), 99), nullptr);
+  for (int i = 0; i < 2000; ++i) table.insert(makeName("L" + std::to_string(i)), 0);
+  ASSERT_NE(table.find(makeName("LOOP")), nullptr);
+  EXPECT_EQ(table.find(makeName("LOOP"))->value, 7);
+  EXPECT_EQ(table.find(makeName("AB"))->value, 4);
+  std::vector<std::string> order;
+  table.forEachInOrder([&](const SymbolNode& node) {
+    if (node.name[0] != 'L' || node.name[1] == 'O') order.emplace_back(trimmedName(node.name));
+  });
+  EXPECT_EQ(order, (std::vector<std::string>{"AB", "ABC", "B", "LOOP", "LOOP1", "MID", "ZZ"}));
+}
+
+}  // namespace
+}  // namespace vorn::asm_
