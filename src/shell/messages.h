@@ -39,9 +39,4 @@ char readChoice(screen::Screen& screen, std::string_view choices);
 // N (either case); the normal cursor is restored. True for Y.
 bool askYesNo(screen::Screen& screen, const ShellColours& colours, std::string_view text);
 
-// Draws a frame from (left, top) to (right, bottom), 1-based, in attr,
-// with title centred in its top line; the inside is left as it is.
-void drawFrame(screen::Screen& screen, int left, int top, int right, int bottom,
-               std::uint8_t attr, std::string_view title = {});
-
 }  // namespace vorn::shell

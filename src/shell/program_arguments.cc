@@ -14,11 +14,15 @@ ProgramArguments parseProgramArguments(const std::vector<std::string>& args) {
     out.action = ProgramArguments::Action::kAssemble;
     out.assembleArgs.assign(args.begin() + 1, args.end());
   } else if (first == "--") {
-    if (args.size() > 1) out.fileName = args[1];
+    if (args.size() > 1) {
+      out.hasFileName = true;
+      out.fileName = args[1];
+    }
   } else if (first.size() > 1 && first[0] == '-') {
     out.action = ProgramArguments::Action::kUsageError;
     out.badOption = first;
   } else {
+    out.hasFileName = true;
     out.fileName = first;
   }
   return out;

@@ -16,7 +16,8 @@ namespace vorn::shell {
 struct ProgramArguments {
   enum class Action { kWorkbench, kAssemble, kHelp, kVersion, kUsageError };
   Action action = Action::kWorkbench;
-  // kWorkbench: the start-up file name as typed, empty when none was given.
+  // kWorkbench: the start-up file name as typed, when one was given.
+  bool hasFileName = false;
   std::string fileName;
   // kAssemble: the arguments after --assemble.
   std::vector<std::string> assembleArgs;
