@@ -4,62 +4,14 @@
 
 #include <string>
 
+#include "editor/find_fake_host.h"
 #include "screen/headless_backend.h"
 
 namespace vorn::editor {
 namespace {
 
-using screen::Key;
 
-// A reader with the bindings that matter at a prompt: a few commands on
-// their primary and secondary keys (Ctrl-K B as a two-key sequence), F10 as
-// exit key 7, and everything else unbound.
-class TinyDispatch : public PromptKeyReader {
- public:
-  explicit TinyDispatch(screen::Screen& s) : screen_(s) {}
-  Key readKey() override { return screen_.readKey(); }
-  PromptKey readSequence() override {
-    PromptKey k;
-    k.firstKey = readKey();
-    const Key f = k.firstKey;
-    if (!f.extended() && f.ch >= 0x20 && f.ch <= 0x7E) {
-      k.kind = PromptKey::Kind::kCharacter;
-      k.character = f.ch;
-      return k;
-    }
-    struct Binding {
-      Key key;
-      int command;
-    } const bindings[] = {
-        {Key::character(0x0D), 1},  {Key::extendedKey(screen::scan::kLeft), 2}, {Key::character(0x13), 2},
-        {Key::extendedKey(screen::scan::kRight), 3}, {Key::character(0x04), 3}, {Key::character(0x01), 4},
-        {Key::character(0x06), 5},  {Key::character(0x12), 10}, {Key::extendedKey(screen::scan::kPgUp), 10},
-        {Key::character(0x08), 35}, {Key::character(0x10), 63},
-    };
-    if (f == Key::extendedKey(0x44)) {
-      k.kind = PromptKey::Kind::kExit;
-      k.exitCode = 7;
-      return k;
-    }
-    if (f == Key::character(0x0B)) {  // Ctrl-K: B or b or Ctrl-B gives 36
-      Key second = readKey();
-      if (second.ch == 'b' || second.ch == 'B' || second.ch == 0x02) {
-        k.kind = PromptKey::Kind::kCommand;
-        k.command = 36;
-      }
-      return k;
-    }
-    for (const auto& b : bindings)
-      if (b.key == f) {
-        k.kind = PromptKey::Kind::kCommand;
-        k.command = b.command;
-      }
-    return k;
-  }
-
- private:
-  screen::Screen& screen_;
-};
+using TinyDispatch = fake::PromptDispatch;
 
 class PromptTest : public ::testing::Test {
  protected:

@@ -1,0 +1,104 @@
+#include "editor/block_file_commands.h"
+
+#include <string>
+
+#include "editor/block_file.h"
+#include "platform/file_names.h"
+
+namespace vorn::editor {
+namespace {
+
+enum class Asked { kName, kStop };
+
+// Prompts for the block file name and expands it. kStop when the command
+// ends: Ctrl-U, an exit key, or a name cut at a blank or delimiter (and,
+// when `emptyStops`, an empty name).
+Asked askName(CommandHost& host, std::string_view prompt, bool emptyStops, std::string& fullName) {
+  RememberedInput& input = host.findState().prompts.blockFileName;
+  PromptResult r = promptInput(host.statusRow(), prompt, input, host.keys());
+  host.invalidateStatus();
+  if (r.end == PromptEnd::kExit) host.endRun(r.exitCode);
+  if (r.end != PromptEnd::kAccepted) return Asked::kStop;
+  if (emptyStops && input.value.empty()) return Asked::kStop;
+  bool cut = false;
+  fullName = host.expandFileName(input.value, &cut);
+  return cut ? Asked::kStop : Asked::kName;
+}
+
+// "Overwrite old NAME (Y/N)? ": true for Y, false for N (either case).
+bool overwriteAnswer(CommandHost& host, const std::string& fullName) {
+  const StatusRow& status = host.statusRow();
+  int column = writeStatusText(status, "Overwrite old " + fullName + " (Y/N)? ", 2);
+  host.invalidateStatus();
+  const int last = status.column + status.width - 1;
+  status.screen->placeCursor(status.row, column <= last ? column : last);
+  for (;;) {
+    screen::Key k = host.keys().readKey();
+    if (k.extended()) continue;
+    if (k.ch == 'Y' || k.ch == 'y') return true;
+    if (k.ch == 'N' || k.ch == 'n') return false;
+  }
+}
+
+void tell(CommandHost& host, std::string_view text) {
+  confirmMessage(host.statusRow(), text, host.keys());
+  host.invalidateStatus();
+}
+
+}  // namespace
+
+void writeBlockCommand(CommandHost& host) {
+  if (!host.blockShown()) return;
+  if (!host.storeCursorLine()) return;
+  SearchRange block = host.block();
+  if (block.start >= block.end) return;
+  for (;;) {
+    std::string fullName;
+    if (askName(host, "Write block to file", true, fullName) == Asked::kStop) return;
+    if (platform::fileExists(fullName) && !overwriteAnswer(host, fullName)) continue;
+    std::string_view bytes = host.text().substr(block.start, block.end - block.start);
+    switch (writeBlockFile(fullName, bytes, host.lfFile())) {
+      case BlockWriteResult::kWritten:
+        return;
+      case BlockWriteResult::kCreateFailed:
+        tell(host, "Unable to create " + fullName);
+        continue;
+      case BlockWriteResult::kDiskFull:
+        tell(host, "Disk full");
+        return;
+    }
+  }
+}
+
+void readBlockCommand(CommandHost& host) {
+  if (!host.storeCursorLine()) return;
+  const std::size_t length = host.text().size();
+  const std::size_t free = host.textLimit() > length ? host.textLimit() - length : 0;
+  const std::size_t room = free > kReadReserve ? free - kReadReserve : 0;
+  for (;;) {
+    std::string fullName;
+    if (askName(host, "Read block from file", false, fullName) == Asked::kStop) return;
+    BlockReadResult read = readBlockFile(fullName, room);
+    if (read.status == BlockReadStatus::kNotFound) {
+      tell(host, "File " + fullName + " not found");
+      continue;
+    }
+    host.markModified();
+    if (read.status == BlockReadStatus::kOutOfSpace) {
+      tell(host, kOutOfSpaceText);
+      return;
+    }
+    if (read.status == BlockReadStatus::kReadError) {
+      tell(host, "Error reading file " + fullName);
+      return;
+    }
+    std::size_t at = 0;
+    if (!host.padCursorLine(at)) return;
+    if (!host.replaceText(at, 0, read.bytes)) return;
+    host.setBlock(SearchRange{at, at + read.bytes.size()});
+    host.setCursor(at);
+    return;
+  }
+}
+
+}  // namespace vorn::editor
