@@ -64,7 +64,8 @@ class Run {
 bool Run::pass1() {
   RunState& r = run_;
   LineFields& f = r.fields;
-  while (!r.endOfSource && r.fatalState == kFatalNone) {
+  // A macro called on the last line is still expanded before the pass ends.
+  while ((!r.endOfSource || r.expandingMacro) && r.fatalState == kFatalNone) {
     r.extraSize = 0;
     r.lastMacroLine = false;
     fetchLine(r);
@@ -155,7 +156,8 @@ void Run::objectDirectivePass2(std::uint8_t kind) {
 void Run::pass2() {
   RunState& r = run_;
   LineFields& f = r.fields;
-  while (!r.endOfSource && r.fatalState == kFatalNone) {
+  // A macro called on the last line is still expanded before the pass ends.
+  while ((!r.endOfSource || r.expandingMacro) && r.fatalState == kFatalNone) {
     r.lastMacroLine = false;
     fetchLine(r);
     showCounters(r);

@@ -115,6 +115,9 @@ void splitLine(RunState& run) {
       ++i;
     }
   }
+  // A line cut short (a 150-character normal form, a macro body line cut
+  // to 50) has no closing blank; its last word still counts.
+  if (f.operandCount < kMaxOperands) closeWord(true);
 }
 
 void lookUpTemplate(RunState& run) {
