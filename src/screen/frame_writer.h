@@ -39,8 +39,8 @@ struct WriterState {
   int cursorVisible = -1;    // -1 unknown, 0 hidden, 1 shown
 };
 
-// SGR parameters for a PC attribute, e.g. 0x1E -> "\x1b[93;44m" in 16
-// colours. Monochrome: bright -> bold, a non-black background -> reverse,
+// The SGR that sets a PC attribute from scratch, e.g. 0x1E ->
+// "\x1b[0;93;44m" in 16 colours. Monochrome: bright -> bold, a non-black background -> reverse,
 // foreground 1 on black -> underline (as on the monochrome adapter),
 // blink bit -> blink.
 std::string attributeSgr(std::uint8_t attr, Palette palette);

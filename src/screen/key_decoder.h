@@ -71,6 +71,7 @@ class KeyDecoder {
     std::size_t used = 0;   // bytes consumed; 0 = need more
     int count = 0;          // keys produced (0, 1 or 2)
     Key keys[2];
+    bool pasteStart = false;
   };
   Step decodeOne(std::string_view s, bool final) const;
   Step decodeEscape(std::string_view s, bool final) const;
@@ -78,7 +79,8 @@ class KeyDecoder {
   Step decodeSs3(std::string_view s, bool final) const;
   Step decodeUtf8(std::string_view s, bool final) const;
   void run(std::vector<Key>& out, bool final);
-  void runPaste(std::vector<Key>& out, bool final);
+  // One step inside pasted text; returns bytes used, 0 = need more.
+  std::size_t pasteStep(std::string_view s, bool final, std::vector<Key>& out);
 
   KeyTable table_;
   std::string held_;

@@ -1,0 +1,165 @@
+#include "screen/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "screen/headless_backend.h"
+
+namespace vorn::screen {
+namespace {
+
+// Expected keys are written as key scripts (headless_backend.h).
+std::vector<Key> keys(const char* script) {
+  auto k = parseKeyScript(script);
+  EXPECT_TRUE(k) << script;
+  return k.value_or(std::vector<Key>{});
+}
+
+struct Case {
+  const char* terminal;
+  std::string bytes;
+  const char* expected;
+};
+
+TEST(KeyDecoder, TerminalSequencesGivePcKeys) {
+  const Case cases[] = {
+      // Characters and control keys.
+      {"any", "aZ9 ~", "aZ9 ~"},
+      {"any", "\r", "<Enter>"},
+      {"any", "\n", "<Enter>"},
+      {"any", "\t", "<Tab>"},
+      {"any", "\x01\x0b\x1a", "<^A><^K><^Z>"},
+      {"any", "\x03", "<x03>"},  // Ctrl-C is Ctrl-Break's 0x03, no signal
+      {"any", "\x1b", "<Esc>"},
+      // Esc-digit for F1..F10, Alt as Esc prefix.
+      {"any", "\x1b" "1\x1b" "9\x1b" "0", "<F1><F9><F10>"},
+      {"any", "\x1bx\x1bX\x1b" "f", "<Alt-X><Alt-X><Alt-F>"},
+      // Alt with the meta bit.
+      {"meta", "\xf8", "<Alt-X>"},
+      {"meta", "\xb3", "<F3>"},
+      // xterm.
+      {"xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", "<F1><F2><F3><F4>"},
+      {"xterm", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", "<F5><F6><F7><F8><F9><F10>"},
+      {"xterm", "\x1b[23~\x1b[24~", "<F11><F12>"},
+      {"xterm", "\x1b[1;2P\x1b[15;2~\x1b[21;2~", "<Shift-F1><Shift-F5><Shift-F10>"},
+      {"xterm", "\x1b[1;5R\x1b[13;5~", "<Ctrl-F3><Ctrl-F3>"},
+      {"xterm", "\x1b[1;3P\x1b[21;3~", "<Alt-F1><Alt-F10>"},
+      {"xterm", "\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F", "<Up><Down><Right><Left><Home><End>"},
+      {"xterm", "\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF", "<Up><Down><Right><Left><Home><End>"},
+      {"xterm", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "<Ins><Del><PgUp><PgDn>"},
+      {"xterm", "\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F", "<Ctrl-Left><Ctrl-Right><Ctrl-Home><Ctrl-End>"},
+      {"xterm", "\x1b[5;5~\x1b[6;5~", "<Ctrl-PgUp><Ctrl-PgDn>"},
+      {"xterm", "\x1b[1;2A\x1b[1;2D", "<Up><Left>"},  // Shift-arrows: the plain codes
+      {"xterm", "\x1b[97;3u\x1b[27;5;107~", "<Alt-A><^K>"},
+      // tmux and screen.
+      {"tmux", "\x1b[1~\x1b[4~", "<Home><End>"},
+      {"tmux", "\x1b[1;5D\x1b[5;5~", "<Ctrl-Left><Ctrl-PgUp>"},
+      // rxvt.
+      {"rxvt", "\x1b[7~\x1b[8~\x1b[5^\x1bOd\x1bOc", "<Home><End><Ctrl-PgUp><Ctrl-Left><Ctrl-Right>"},
+      {"rxvt", "\x1b[13^\x1b[25~", "<Ctrl-F3><Shift-F3>"},
+      // Linux console.
+      {"linux", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", "<F1><F2><F3><F4><F5>"},
+      {"linux", "\x1b[1~\x1b[4~\x1b[2~\x1b[3~", "<Home><End><Ins><Del>"},
+      // Unknown complete sequences are swallowed, never typed.
+      {"any", "a\x1b[99~b\x1b[<0;3;4Mc\x1b[?1;2cd\x1bO~e", "abcde"},
+      // UTF-8 becomes code page 437 where it has the character.
+      {"any", "\xc3\xa9\xe2\x94\x82\xc3\xbf", "<x82><xB3><x98>"},
+      {"any", "\xe2\x82\xac\xe2\x98\xba", ""},  // euro sign, smiley: not typed
+      // Esc and a character that starts no sequence: both as typed.
+      {"any", "\x1b,", "<Esc>,"},
+      {"any", "\x1b\x1b[A", "<Esc><Up>"},
+      // Lone prefixes at the end of input: Esc-[ and Esc-O are typed keys.
+      {"any", "\x1b[", "<Esc>["},
+      {"any", "\x1bO", "<Alt-O>"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decodeKeys(c.bytes), keys(c.expected)) << c.terminal << ": " << c.expected;
+  // Ctrl-@ (the NUL byte) is the BIOS's extended key 3.
+  EXPECT_EQ(decodeKeys(std::string(1, '\0')), std::vector<Key>{Key::extendedKey(0x03)});
+}
+
+TEST(KeyDecoder, BackspaceFollowsTheTerminalsKbs) {
+  KeyTable del;  // kbs = ^?
+  del.backspace = 0x7F;
+  KeyTable ctrlH;  // kbs = ^H
+  ctrlH.backspace = 0x08;
+  EXPECT_EQ(decodeKeys("\x7f\x08", del), (std::vector<Key>{Key::character(0x08), Key::character(0x7F)}));
+  EXPECT_EQ(decodeKeys("\x08\x7f", ctrlH), (std::vector<Key>{Key::character(0x08), Key::character(0x7F)}));
+}
+
+TEST(KeyDecoder, TerminalTableComesFirst) {
+  KeyTable t;
+  t.sequences.push_back({"\x1b[11;5~", Key::extendedKey(0x5E)});  // a terminal's own Ctrl-F1
+  t.sequences.push_back({"\x1bZZ", Key::extendedKey(0x85)});      // and some odd F11
+  EXPECT_EQ(decodeKeys("\x1b[11;5~\x1bZZ", t), keys("<Ctrl-F1><F11>"));
+  // A prefix of a table entry waits for the rest.
+  KeyDecoder d(t);
+  std::vector<Key> out;
+  d.feed("\x1bZ", out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(d.pending());
+  d.feed("Z", out);
+  EXPECT_EQ(out, keys("<F11>"));
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReadsWaitForTheirEnd) {
+  KeyDecoder d;
+  std::vector<Key> out;
+  d.feed("x\x1b", out);
+  EXPECT_EQ(out, keys("x"));
+  EXPECT_TRUE(d.pending());
+  d.feed("[1;", out);
+  EXPECT_TRUE(d.pending());
+  d.feed("5D", out);
+  EXPECT_FALSE(d.pending());
+  d.feed("\xc3", out);
+  EXPECT_TRUE(d.pending());
+  d.feed("\xa9", out);
+  EXPECT_EQ(out, keys("x<Ctrl-Left><x82>"));
+}
+
+TEST(KeyDecoder, FlushDecidesWhatAPendingPrefixWas) {
+  struct FlushCase {
+    std::string held;
+    const char* expected;
+  } cases[] = {
+      {"\x1b", "<Esc>"},         // lone Esc after the delay
+      {"\x1b[1;5", ""},          // a cut-off sequence is dropped
+      {"\xe1", "<Alt-A>"},       // a UTF-8 lead byte alone was a meta key
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    std::vector<Key> out;
+    d.feed(c.held, out);
+    EXPECT_TRUE(out.empty());
+    d.flush(out);
+    EXPECT_EQ(out, keys(c.expected)) << c.expected;
+    EXPECT_FALSE(d.pending());
+  }
+}
+
+TEST(KeyDecoder, PasteArrivesAsTypedText) {
+  struct PasteCase {
+    std::string bytes;
+    const char* expected;
+  } cases[] = {
+      {"\x1b[200~ld a\r\nrts\n\x1b[201~", "ld a<Enter>rts<Enter>"},
+      {"\x1b[200~a\rb\x1b[201~\x1b[A", "a<Enter>b<Up>"},
+      // Control bytes and sequences inside the paste trigger nothing.
+      {"\x1b[200~\x0b" "d\x1b[A\tx\x1b[201~", "d[A<Tab>x"},
+      {"\x1b[200~\xc3\xa9\x1b[201~", "<x82>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decodeKeys(c.bytes), keys(c.expected)) << c.expected;
+
+  // The end marker split across reads.
+  KeyDecoder d;
+  std::vector<Key> out;
+  d.feed("\x1b[200~ab\r", out);
+  EXPECT_TRUE(d.inPaste());
+  d.feed("\n\x1b[20", out);
+  d.feed("1~\x1bOP", out);
+  EXPECT_FALSE(d.inPaste());
+  EXPECT_EQ(out, keys("ab<Enter><F1>"));
+}
+
+}  // namespace
+}  // namespace vorn::screen
