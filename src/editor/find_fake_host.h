@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/find_host.h"
 #include "platform/file_names.h"
@@ -18,7 +19,13 @@ namespace vorn::editor::fake {
 class PromptDispatch : public PromptKeyReader {
  public:
   explicit PromptDispatch(screen::Screen& s) : screen_(s) {}
-  screen::Key readKey() override { return screen_.readKey(); }
+  // Every status row text that was on the screen when a key was read.
+  std::vector<std::string> statusSeen;
+  screen::Key readKey() override {
+    std::string row = screen_.rowText(1);
+    if (statusSeen.empty() || statusSeen.back() != row) statusSeen.push_back(row);
+    return screen_.readKey();
+  }
   PromptKey readSequence() override {
     using screen::Key;
     PromptKey k;
@@ -86,6 +93,12 @@ class FakeHost : public CommandHost {
   screen::Screen& scr() { return screen_; }
   void type(std::string_view script) { backend_.type(script); }
   std::string statusText() const { return screen_.rowText(1); }
+  // True when a key was read while the status row began with `text`.
+  bool statusShown(std::string_view text) const {
+    for (const auto& row : dispatch_.statusSeen)
+      if (row.compare(0, text.size(), text) == 0) return true;
+    return false;
+  }
 
   bool storeCursorLine() override { return true; }
   std::string_view text() override { return textBytes; }
