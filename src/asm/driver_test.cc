@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "asm/assembly_fixture.h"
@@ -9,14 +11,233 @@ using testing::assembleLines;
 using testing::Options;
 using testing::TempDir;
 
-TEST(Driver, SmallProgramAssembles) {
+Options listingOnly() {
+  Options o;
+  o.listing = true;
+  return o;
+}
+
+std::vector<std::string> listingLines(const TempDir& dir) {
+  std::vector<std::string> lines;
+  std::string text = dir.readFile("T.LST");
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+TEST(Driver, EmptyTextSucceedsWithHeaderAndOneNumberedLine) {
   TempDir dir;
-  auto r = assembleLines(dir, {" ORG $C000", "START LDAA #1", " STAA $40", " BRA START", " DB 'HI',0"},
-                         Options{true, true});
+  auto r = assembleLines(dir, {""}, listingOnly());
+  EXPECT_EQ(r.outcome.failed, 0);
+  EXPECT_TRUE(r.outcome.message.empty());
+  auto lines = listingLines(dir);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[1].substr(0, 5), "T.ASM");
+  EXPECT_EQ(lines[5], "                   1  ");
+}
+
+TEST(Driver, DuplicateLabelStopsPassOneAtOnce) {
+  TempDir dir;
+  auto r = assembleLines(dir, {"A NOP", "B NOP", "A NOP", " BOGUS"}, listingOnly());
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_EQ(r.errorSource(), "!");
+  EXPECT_EQ(r.outcome.errorLine, 3);
+  EXPECT_EQ(r.outcome.message, "Duplicate label.");
+  EXPECT_EQ(listingLines(dir), (std::vector<std::string>{
+                                   " ***** FATAL ERROR ***** ASSEMBLY ABORTED *****",
+                                   "Duplicate label."}));
+}
+
+TEST(Driver, MissingIncludeOnLineSeven) {
+  TempDir dir;
+  auto r = assembleLines(dir, {" NOP", "", "; c", " NOP", "L1 NOP", " NOP", " INCLUDE 'NONE.ASM'",
+                               " NOP"});
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_EQ(r.outcome.errorSource[1], '!');
+  EXPECT_EQ(r.outcome.errorSource[0], '\0');  // nothing else written
+  EXPECT_EQ(r.outcome.errorLine, 7);
+  EXPECT_EQ(r.outcome.message, "INCLUDE file not found.");
+}
+
+TEST(Driver, ErrorOnLineThreeOfAnIncludeFile) {
+  TempDir dir;
+  dir.writeFile("INC.ASM", {" NOP", " NOP", " LDAA #$100", " NOP"}, "\n");
+  auto r = assembleLines(dir, {" NOP", " INCLUDE \"INC.ASM\"", " NOP"});
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_EQ(r.errorSource(), "INC.ASM");
+  EXPECT_EQ(r.outcome.errorLine, 3);
+  EXPECT_EQ(r.outcome.message, "Parameter : invalid, too large, missing, or out of range");
+}
+
+TEST(Driver, ErrorOnTheLastLineOfAnIncludeIsTheIncludingSources) {
+  TempDir dir;
+  dir.writeFile("INC.ASM", {" NOP", " BOGUS"});
+  auto r = assembleLines(dir, {" NOP", " INCLUDE 'INC.ASM'", " NOP"});
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_EQ(r.errorSource(), "!");
+  EXPECT_EQ(r.outcome.errorLine, 2);
+  EXPECT_EQ(r.outcome.message, "Unrecognized operation.");
+}
+
+TEST(Driver, ErrorInsideAMacroNamesTheCallLine) {
+  TempDir dir;
+  auto r = assembleLines(dir, {" MACRO M", " NOP", " LDAA #%1", "$MACROEND", " NOP", " M $100",
+                               " NOP"});
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_EQ(r.outcome.errorLine, 6);
+  EXPECT_EQ(r.outcome.message,
+            "Inside macro ... Parameter : invalid, too large, missing, or out of range");
+}
+
+TEST(Driver, NolistAtTheEndWritesNeitherFatalLinesNorSymbols) {
+  for (bool failing : {false, true}) {
+    TempDir dir;
+    auto r = assembleLines(dir, {"A NOP", " NOLIST", failing ? " LDAA #$100" : " NOP"},
+                           listingOnly());
+    EXPECT_EQ(r.outcome.failed, failing ? 1 : 0);
+    auto lines = listingLines(dir);
+    ASSERT_EQ(lines.size(), 6u) << failing;
+    EXPECT_NE(lines[5].find("A NOP"), std::string::npos);
+  }
+}
+
+TEST(Driver, IncludesNestNineDeepAndNotTen) {
+  TempDir dir;
+  for (int i = 1; i <= 10; ++i) {
+    std::string next = "I" + std::to_string(i + 1) + ".ASM";
+    dir.writeFile("I" + std::to_string(i) + ".ASM",
+                  {" DB " + std::to_string(i), " INCLUDE '" + next + "'", " NOP"});
+  }
+  dir.writeFile("I11.ASM", {" DB $11"});
+  // Nine files open: I9 includes I10, which is the tenth level: too deep.
+  auto r = assembleLines(dir, {" INCLUDE 'I1.ASM'", " NOP"});
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_EQ(r.outcome.message, "Include directives nested too deep.");
+  EXPECT_EQ(r.errorSource(), "I9.ASM");
+  EXPECT_EQ(r.outcome.errorLine, 2);
+
+  dir.writeFile("I9.ASM", {" DB 9", " NOP"});
+  r = assembleLines(dir, {" INCLUDE 'I1.ASM'", " DB $AA"});
   EXPECT_EQ(r.outcome.failed, 0) << r.outcome.message;
-  std::vector<std::uint8_t> expected{0x86, 0x01, 0x97, 0x40, 0x20, 0xFA, 0x48, 0x49, 0x00};
-  EXPECT_EQ(r.bytes(), expected);
-  std::cout << dir.readFile("T.LST") << dir.readFile("T.HEX");
+  EXPECT_EQ(r.bytes(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 1, 1, 1, 1, 1, 1,
+                                                  1, 1, 0xAA}));
+}
+
+TEST(Driver, IncludeOnTheLastLineReadsNothing) {
+  TempDir dir;
+  dir.writeFile("INC.ASM", {" DB 1"});
+  auto r = assembleLines(dir, {" DB 2", " INCLUDE 'INC.ASM'"});
+  EXPECT_EQ(r.outcome.failed, 0);
+  EXPECT_EQ(r.bytes(), (std::vector<std::uint8_t>{2}));
+}
+
+TEST(Driver, ViewsHideMacroAndIncludeLines) {
+  TempDir dir;
+  dir.writeFile("INC.ASM", {" DB 1", " M"});
+  const std::vector<std::string> source = {" MACRO M", " DB 2", "$MACROEND", " INCLUDE 'INC.ASM'",
+                                           " M", " NOP"};
+  auto count = [&](bool macros, bool includes) {
+    Options o = listingOnly();
+    o.macros = macros;
+    o.includes = includes;
+    auto r = assembleLines(dir, source, o);
+    EXPECT_EQ(r.outcome.failed, 0) << r.outcome.message;
+    return listingLines(dir).size();
+  };
+  // 5 header lines, 6 source lines; 2 include lines, 2 macro body lines
+  // (one of them from the include file); the symbol section is empty.
+  EXPECT_EQ(count(false, false), 5u + 6u);
+  EXPECT_EQ(count(true, false), 5u + 6u + 1u);
+  EXPECT_EQ(count(false, true), 5u + 6u + 2u);
+  EXPECT_EQ(count(true, true), 5u + 6u + 2u + 2u);
+}
+
+TEST(Driver, MacroCallLineShowsTheWordMacro) {
+  TempDir dir;
+  auto r = assembleLines(dir, {" ORG $C000", " MACRO M", " NOP", "$MACROEND", " M"}, listingOnly());
+  ASSERT_EQ(r.outcome.failed, 0);
+  auto lines = listingLines(dir);
+  EXPECT_EQ(lines.back().substr(0, 14), " C000 macro   ");
+}
+
+TEST(Driver, SecondRunIsIndependentOfTheFirst) {
+  TempDir dir;
+  auto first = assembleLines(dir, {"A NOP", " MACRO M", " NOP", "$MACROEND", " SET V"});
+  auto second = assembleLines(dir, {"A NOP", " MACRO M", " NOP", "$MACROEND", " SET V"});
+  EXPECT_EQ(first.outcome.failed, 0);
+  EXPECT_EQ(second.outcome.failed, 0) << second.outcome.message;
+}
+
+TEST(Driver, ObjectFileNamesAndOptionOff) {
+  TempDir dir;
+  Options o;
+  o.object = true;
+  o.kind = 'h';
+  assembleLines(dir, {" NOP"}, o);
+  EXPECT_TRUE(dir.exists("T.HEX"));
+  o.kind = 's';
+  assembleLines(dir, {" NOP"}, o);
+  EXPECT_TRUE(dir.exists("T.S19"));
+  EXPECT_FALSE(dir.exists("T.LST"));
+  TempDir other;
+  assembleLines(other, {" NOP"});
+  EXPECT_FALSE(other.exists("T.HEX"));
+  EXPECT_FALSE(other.exists("T.S19"));
+}
+
+TEST(Driver, FailedRunKeepsTheObjectCodeBeforeTheFailingLine) {
+  TempDir dir;
+  Options o;
+  o.object = true;
+  auto r = assembleLines(dir, {" ORG $C000", " NOP", " NOP", " LDAA #$100"}, o);
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_EQ(dir.readFile("T.HEX"), ":02C0000001013C\r\n:00000001FF\r\n");
+}
+
+TEST(Driver, OutputFileThatCannotBeCreatedFailsTheRun) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir.path() + "/T.LST").c_str(), 0700), 0);  // a directory in the way
+  auto r = assembleLines(dir, {" NOP"}, listingOnly());
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_FALSE(r.outcome.message.empty());
+  EXPECT_EQ(r.outcome.errorSource[1], '!');
+}
+
+class CountingProgress final : public ProgressDisplay {
+ public:
+  void writeAt(int row, int column, std::string_view text) override {
+    writes.push_back(std::to_string(row) + "," + std::to_string(column) + ":" + std::string(text));
+  }
+  std::vector<std::string> writes;
+};
+
+TEST(Driver, ProgressFields) {
+  TempDir dir;
+  CountingProgress progress;
+  AssemblyHooks hooks;
+  hooks.progress = &progress;
+  AssemblyOutcome outcome;
+  dir.writeFile("INC.ASM", {" NOP", " NOP"});
+  const std::string text = testing::editorText({"A NOP", " INCLUDE 'INC.ASM'", "B NOP"});
+  assemble(dir.path() + "/T.ASM", text, false, false, 'h', false, false, false, outcome, hooks);
+  ASSERT_EQ(outcome.failed, 0);
+  auto has = [&](const std::string& w) {
+    return std::find(progress.writes.begin(), progress.writes.end(), w) != progress.writes.end();
+  };
+  EXPECT_TRUE(has("18,24:         Pass 1 : reading"));
+  EXPECT_TRUE(has("18,24:         Pass 2 : assembling"));
+  EXPECT_TRUE(has("16,38:              "));
+  EXPECT_TRUE(has("14,38:2"));
+  EXPECT_TRUE(has("12,37:(editor)            "));
+  EXPECT_TRUE(has("12,37:INC.ASM             "));
+  EXPECT_TRUE(has("16,45:1   "));  // an include file's count, pass 1
+  EXPECT_TRUE(has("16,38:5"));
+  EXPECT_TRUE(has("16,45:     "));
 }
 
 }  // namespace
