@@ -1,0 +1,154 @@
+#include "editor/editor_session.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "editor/editor_loop.h"
+#include "editor/editor_state.h"
+#include "editor/file_access.h"
+#include "editor/text_file.h"
+#include "platform/file_names.h"
+#include "screen/screen.h"
+
+namespace vorn::editor {
+
+EditorSession::EditorSession() = default;
+EditorSession::~EditorSession() = default;
+
+int create(EditorSession& session, screen::Screen& screen, std::size_t bufferSize, int left, int top,
+           int right, int bottom, bool retraceSync, std::uint16_t modeFlags,
+           std::string_view defaultExtension, std::string_view exitKeys, IdleHook idleHook) {
+  release(session);
+  session.bufferSize = bufferSize;
+  if (bufferSize <= kWorkAreaSize + 1) return kNoMemory;
+  std::size_t limit = bufferSize - kWorkAreaSize - 1;
+  // Room past the text for the CR LF kept during a run and the 0x1A mark.
+  std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[limit + 3]);
+  if (!bytes) return kNoMemory;
+  std::unique_ptr<EditorState> state(new (std::nothrow) EditorState(session));
+  if (!state) return kNoMemory;
+
+  auto clampCoordinate = [](int v, int high) { return static_cast<std::uint8_t>(std::clamp(v, 1, high) - 1); };
+  session.windowLeft = clampCoordinate(left, screen::kColumns);
+  session.windowTop = clampCoordinate(top, screen::kRows);
+  session.windowRight = clampCoordinate(right, screen::kColumns);
+  session.windowBottom = clampCoordinate(bottom, screen::kRows);
+  session.modeFlags = modeFlags;
+  session.pendingKeys.clear();
+  session.idleHook = std::move(idleHook);
+  session.retraceSync = retraceSync;
+  session.palette = screen.monochrome() ? kMonochromePalette : kColourPalette;
+  session.defaultExtension = std::string(defaultExtension.substr(0, 7));
+  session.exitKeys = std::string(exitKeys);
+  session.text.bytes = std::move(bytes);
+  session.text.textLimit = limit;
+  session.text.textLength = 0;
+  session.text.bytes[0] = 0;
+  session.cursorOffset = session.blockStart = session.blockEnd = 0;
+  session.flags = 0;
+  session.lineEnds = LineEnds::kLf;
+  session.screen = &screen;
+  if (!session.files) session.files = &realFileAccess();
+  session.storedFileName.clear();
+  state->screen = &screen;
+  state->commands = &standardCommandTable();
+  session.state = std::move(state);
+  return kCreated;
+}
+
+void release(EditorSession& session) {
+  session.state.reset();
+  session.text.bytes.reset();
+  session.text.textLength = 0;
+  session.text.textLimit = 0;
+  session.pendingKeys.clear();
+  session.storedFileName.clear();
+  session.cursorOffset = session.blockStart = session.blockEnd = 0;
+  session.flags = 0;
+}
+
+std::string expandFileName(const EditorSession& session, std::string_view name, bool* cut) {
+  std::string_view typed = platform::typedNamePart(name);
+  if (cut) *cut = typed.size() < name.size();
+  std::string full = platform::fullName(typed);
+  if (typed.size() == name.size() && !platform::hasExtension(platform::fileNamePart(full))) {
+    std::string_view ext = session.defaultExtension;
+    if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+    if (!ext.empty()) full = platform::withDefaultExtension(full, ext);
+  }
+  return full;
+}
+
+std::string expandFileName(const EditorSession& session, std::string_view name) {
+  return expandFileName(session, name, nullptr);
+}
+
+int load(EditorSession& session, std::string_view name) {
+  if (!session.text.bytes) return kOpenFailed;
+  session.storedFileName = expandFileName(session, name);
+  if (session.storedFileName.size() > kMaxFileName) session.storedFileName.resize(kMaxFileName);
+  LoadedText loaded = readTextFile(*session.files, session.storedFileName, session.text.textLimit);
+  std::memcpy(session.text.data(), loaded.bytes.data(), loaded.bytes.size());
+  session.text.textLength = loaded.bytes.size();
+  session.text.data()[session.text.textLength] = 0;
+  session.lineEnds = loaded.lineEnds;
+  return loaded.result;
+}
+
+void home(EditorSession& session) {
+  session.cursorOffset = 0;
+  session.blockStart = session.blockEnd = 0;
+  session.flags &= static_cast<std::uint16_t>(~kModified);
+  if (session.state) resetWorkingState(*session.state);
+}
+
+int run(EditorSession& session, std::string_view keys) {
+  if (!session.state || !session.screen) return kDoneExitCode;
+  if (!keys.empty()) session.pendingKeys.insert(0, keys);
+  if (session.pendingKeys.size() > kMaxPendingKeys) session.pendingKeys.resize(kMaxPendingKeys);
+  return runEditor(*session.state);
+}
+
+bool isModified(const EditorSession& session) { return (session.flags & kModified) != 0; }
+
+std::string fileName(const EditorSession& session) { return session.storedFileName; }
+
+void setFileName(EditorSession& session, std::string_view fullName) {
+  session.storedFileName = std::string(fullName.substr(0, kMaxFileName));
+}
+
+int save(EditorSession& session, bool makeBackup) {
+  if (!session.text.bytes) return kCreateFailed;
+  FileAccess& files = *session.files;
+  const std::string& name = session.storedFileName;
+  if (makeBackup && files.isFile(name)) {
+    std::string backup = platform::backupName(name);
+    if (files.isFile(backup) && !files.remove(backup)) return kCreateFailed;
+    if (!files.rename(name, backup)) return kCreateFailed;
+  }
+  int result = writeTextFile(files, name, session.text.view(), session.lineEnds);
+  if (result == kSaved) session.flags &= static_cast<std::uint16_t>(~kModified);
+  return result;
+}
+
+void writeColoured(const EditorSession& session, int column, int row, std::string_view text) {
+  if (!session.screen) return;
+  std::uint8_t attr = session.palette.entry[0];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<std::uint8_t>(text[i]);
+    if (c == 0) break;
+    if (c == 0xFF && i + 1 < text.size()) {
+      auto n = static_cast<std::uint8_t>(text[i + 1]);
+      if (n >= 1 && n <= 4) {
+        attr = session.palette.entry[n - 1];
+        ++i;
+        continue;
+      }
+    }
+    session.screen->fill(row, column, 1, c, attr);
+    ++column;
+  }
+}
+
+}  // namespace vorn::editor

@@ -1,0 +1,213 @@
+#pragma once
+// The editor session: the control record through which the shell drives the
+// full-screen editor, and the TextBuffer that holds the source text.
+//
+// Order of use: create, then load and home, then any number of run with
+// shell commands in between, then release. Loading another file is release,
+// create, load, home. Between runs the shell may read the text (text(),
+// textLength), read and change cursorOffset, windowBottom and pendingKeys;
+// the editor takes them up at the start of the next run.
+//
+// Text layout. The text is one contiguous byte array of at most textLimit
+// bytes (51352 for the 65504-byte buffer); lines are separated by CR LF. After
+// load the byte after the text is 0. While run is active the editor keeps a
+// CR LF of its own after the text; when run returns that CR LF is gone and the
+// byte 0x1A follows the text: the end mark the assembler's source reader
+// relies on. Offsets (cursorOffset, blockStart, blockEnd, textLength) count
+// from the first byte of the text.
+//
+// Files. Names are full paths with case kept (platform/file_names.h). A file
+// with LF bytes and no CR LF pair is an LF file: its LFs become CR LF in the
+// text, and save writes it back with LF alone and no 0x1A. Every other file
+// is a CR LF file and is saved as the text followed by one 0x1A. A name that
+// does not exist yet takes LF.
+//
+// No function here throws; failures are the result codes below.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vorn::screen {
+class Screen;
+}
+
+namespace vorn::editor {
+
+class FileAccess;
+struct EditorState;
+
+// The buffer size the shell asks for, and what the editor's own working area
+// takes of it: textLimit = bufferSize - kWorkAreaSize - 1.
+inline constexpr std::size_t kStandardBufferSize = 65504;
+inline constexpr std::size_t kWorkAreaSize = 14151;
+inline constexpr std::size_t kStandardTextLimit = kStandardBufferSize - kWorkAreaSize - 1;  // 51352
+
+// modeFlags bits. Insert, auto-indent and tab mode are toggled by editing
+// commands; the block-shown bit belongs to the editor.
+inline constexpr std::uint16_t kInsertMode = 0x01;
+inline constexpr std::uint16_t kAutoIndent = 0x02;
+inline constexpr std::uint16_t kTabMode = 0x08;
+inline constexpr std::uint16_t kBlockShown = 0x10;
+
+// flags bits.
+inline constexpr std::uint16_t kModified = 0x01;
+
+// create: 0 created, 1 not enough memory (nothing stays allocated).
+inline constexpr int kCreated = 0;
+inline constexpr int kNoMemory = 1;
+
+// load results. No other value is produced.
+inline constexpr int kLoaded = 0;
+inline constexpr int kOpenFailed = 1;  // the text is empty, the name stays
+inline constexpr int kTruncated = 3;   // longer than textLimit: first textLimit - 5 bytes kept
+
+// save results. Every failure leaves the modified flag set.
+inline constexpr int kSaved = 0;
+inline constexpr int kCreateFailed = 1;  // includes a failed backup step
+inline constexpr int kWriteFailed = 2;   // short write or write error
+inline constexpr int kCloseFailed = 3;
+
+// run's result for the editor's own done command (Ctrl-K Ctrl-D).
+inline constexpr int kDoneExitCode = -1;
+
+// The longest file name stored (the name block holds 71 characters and a 0;
+// the platform's full paths are longer, so this system allows PATH_MAX).
+inline constexpr std::size_t kMaxFileName = 4095;
+
+// The most key bytes pendingKeys holds.
+inline constexpr std::size_t kMaxPendingKeys = 255;
+
+// Called before the editor takes each key, with the 1-based screen row of
+// the editor's cursor (the shell records it). Takes no part in editing.
+using IdleHook = std::function<void(int cursorRow)>;
+
+// How the loaded file separated its lines (save writes the same way).
+enum class LineEnds : std::uint8_t { kCrLf, kLf };
+
+// Four PC attribute bytes: palette entries 1 to 4 (index 0 to 3).
+// Entry 1: text. Entry 2: status row, prompts, control characters in the
+// text. Entry 3: the marked block. Entry 4: error messages.
+struct Palette {
+  std::uint8_t entry[4] = {0x0E, 0x07, 0x03, 0x1E};
+};
+inline constexpr Palette kColourPalette{{0x0E, 0x07, 0x03, 0x1E}};
+inline constexpr Palette kMonochromePalette{{0x0F, 0x07, 0x07, 0x70}};
+
+// The text in memory. The bytes are owned by the session; a pointer into
+// them is valid until the next run, load or release.
+struct TextBuffer {
+  std::unique_ptr<std::uint8_t[]> bytes;  // textLimit + 3 bytes (room for CR LF / 0x1A)
+  std::size_t textLimit = 0;
+  std::size_t textLength = 0;
+
+  const std::uint8_t* data() const { return bytes.get(); }
+  std::uint8_t* data() { return bytes.get(); }
+  std::string_view view() const {
+    return bytes ? std::string_view(reinterpret_cast<const char*>(bytes.get()), textLength)
+                 : std::string_view();
+  }
+};
+
+// The control record. Fields the shell may touch are marked; the rest are
+// the editor's.
+struct EditorSession {
+  EditorSession();
+  ~EditorSession();
+  EditorSession(const EditorSession&) = delete;
+  EditorSession& operator=(const EditorSession&) = delete;
+
+  // The editor window on the 80 x 25 screen, 0-based. The shell may change
+  // windowBottom between runs (the communication window does).
+  std::uint8_t windowLeft = 0, windowTop = 0, windowRight = 79, windowBottom = 23;
+  std::size_t bufferSize = 0;
+  std::uint16_t modeFlags = 0;
+  // Key bytes taken before the keyboard at the next run (an extended key is
+  // 0 and its scan code); the shell may set it between runs.
+  std::string pendingKeys;
+  IdleHook idleHook;
+  TextBuffer text;
+  std::string defaultExtension;  // ".ASM"
+  // The ExitKeyList: entries of a length byte n >= 1 and n key bytes, ended
+  // by a length byte 0. An extended key is the byte 0 and its scan code.
+  // Entries are numbered from 0; the number is run's ExitCode.
+  std::string exitKeys;
+  // The cursor's text offset; the shell may set it between runs.
+  std::size_t cursorOffset = 0;
+  std::size_t blockStart = 0, blockEnd = 0;
+  std::uint16_t flags = 0;
+  LineEnds lineEnds = LineEnds::kLf;
+  bool retraceSync = false;  // accepted and ignored on this platform
+  Palette palette = kColourPalette;
+
+  // Set by create; the screen is owned by the shell and outlives the session.
+  screen::Screen* screen = nullptr;
+  // The file system used by load and save; the real one unless a test sets
+  // another before load or save.
+  FileAccess* files = nullptr;
+
+  std::string storedFileName;            // full path; read through fileName()
+  std::unique_ptr<EditorState> state;   // the editor's working area
+};
+
+// Allocates the buffer and the editor's working state. Coordinates are
+// 1-based screen positions (stored less one). Returns kCreated or kNoMemory
+// (also for a bufferSize that leaves no room for text). The palette is the
+// monochrome one when the screen's backend asks for it, else the colour one.
+int create(EditorSession& session, screen::Screen& screen, std::size_t bufferSize, int left, int top,
+           int right, int bottom, bool retraceSync, std::uint16_t modeFlags,
+           std::string_view defaultExtension, std::string_view exitKeys, IdleHook idleHook = {});
+
+// Frees everything create allocated; the session is empty afterwards.
+void release(EditorSession& session);
+
+// fileName := expandFileName(name); reads the file into the text. Returns
+// kLoaded, kOpenFailed (empty text) or kTruncated. A read error is not
+// reported: whatever was read is the text. A 0x1A within the last 512 bytes
+// ends the text there (not after a truncation).
+int load(EditorSession& session, std::string_view name);
+
+// Cursor and view to the start of the text, no block, markers and
+// remembered positions at the start, modified flag cleared.
+void home(EditorSession& session);
+
+// Puts keys in front of the key queue and runs the editor until an exit key:
+// returns the ExitKeyList entry's number, or kDoneExitCode for Ctrl-K Ctrl-D.
+// The screen is fully drawn when it returns.
+int run(EditorSession& session, std::string_view keys);
+
+bool isModified(const EditorSession& session);
+std::string fileName(const EditorSession& session);
+// Makes `fullName` (already expanded) the text's name (the shell's Save as).
+void setFileName(EditorSession& session, std::string_view fullName);
+
+// Writes the text under its name. With makeBackup and an existing file, an
+// old backup (platform::backupName) is deleted and the file renamed to it
+// first; either failing gives kCreateFailed with nothing written. Returns
+// kSaved (modified flag cleared), kCreateFailed, kWriteFailed (the partial
+// file stays), kCloseFailed.
+int save(EditorSession& session, bool makeBackup);
+
+// Writes text at a 1-based screen position in the session's palette,
+// starting with entry 1; the byte pair 0xFF n (n = 1..4) switches to entry
+// n; a 0 byte ends the string.
+void writeColoured(const EditorSession& session, int column, int row, std::string_view text);
+
+// The full name load stores for `name`: the typed name up to a blank, a
+// control character or one of " + , ; < = > [ ] |, made absolute against
+// the current directory; when the whole name was taken and it has no
+// extension, the session's default extension is added (platform rule for
+// its spelling). Case is kept.
+std::string expandFileName(const EditorSession& session, std::string_view name);
+// Same; *cut tells whether the name stopped at one of those characters
+// (the block file commands then do nothing).
+std::string expandFileName(const EditorSession& session, std::string_view name, bool* cut);
+
+// The text as it stands between runs (ends with the 0x1A mark after a run).
+inline std::string_view text(const EditorSession& session) { return session.text.view(); }
+inline std::size_t textLength(const EditorSession& session) { return session.text.textLength; }
+
+}  // namespace vorn::editor

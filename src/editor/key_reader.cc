@@ -1,0 +1,122 @@
+// Reading keys and matching key sequences against the ExitKeyList and the
+// CommandTable's two lists, in that order.
+
+#include <string>
+
+#include "editor/editor_state.h"
+#include "editor/editor_view.h"
+#include "editor/key_list.h"
+#include "screen/screen.h"
+
+namespace vorn::editor {
+namespace {
+
+// Everything the user should see before the editor waits: the pending rows
+// (given up while keys are waiting), the status row and the cursor; then
+// the idle hook.
+void beforeKey(EditorState& s) {
+  drawPending(s, true);
+  placeCursor(s);
+  if (s.session.idleHook) s.session.idleHook(s.screen->cursorRow());
+}
+
+void echoSequence(EditorState& s, std::string_view sequence) {
+  std::string echo;
+  for (std::size_t i = 0; i < sequence.size(); ++i) {
+    auto c = static_cast<std::uint8_t>(sequence[i]);
+    if (c == 0) {
+      ++i;  // an extended key has no echo
+      continue;
+    }
+    if (c < 0x20) {
+      echo.push_back('^');
+      echo.push_back(static_cast<char>(c + 0x40));
+    } else {
+      echo.push_back(static_cast<char>(c));
+    }
+  }
+  writeStatus(s, 1, echo, 1);
+  s.echoCells = static_cast<int>(echo.size());
+  s.screen->placeCursor(statusScreenRow(s), s.session.windowLeft + 1 + s.echoCells);
+}
+
+// Appends one whole key (both bytes of an extended key).
+void appendKey(EditorState& s, std::string& sequence) {
+  std::uint8_t b = readKeyByte(s);
+  sequence.push_back(static_cast<char>(b));
+  if (b == 0) sequence.push_back(static_cast<char>(readKeyByte(s)));
+}
+
+}  // namespace
+
+bool keyWaiting(EditorState& s) {
+  return s.pendingScan >= 0 || !s.session.pendingKeys.empty() || s.screen->keyWaiting();
+}
+
+std::uint8_t readKeyByte(EditorState& s) {
+  if (s.pendingScan >= 0) {
+    auto b = static_cast<std::uint8_t>(s.pendingScan);
+    s.pendingScan = -1;
+    return b;
+  }
+  if (!s.session.pendingKeys.empty()) {
+    auto b = static_cast<std::uint8_t>(s.session.pendingKeys.front());
+    s.session.pendingKeys.erase(0, 1);
+    return b;
+  }
+  // Present the frame only when the program is really about to wait.
+  screen::Key key = s.screen->keyWaiting() ? s.screen->backend().readKey() : s.screen->readKey();
+  if (key.extended()) {
+    s.pendingScan = key.scan;
+    return 0;
+  }
+  return key.ch;
+}
+
+KeyEvent readKeyEvent(EditorState& s) {
+  beforeKey(s);
+  KeyEvent event;
+  std::string& sequence = event.sequence;
+  appendKey(s, sequence);
+  if (!s.warning.empty()) {
+    s.warning.clear();
+    invalidateStatus(s);
+  }
+  auto first = static_cast<std::uint8_t>(sequence[0]);
+  if (first >= 0x20 && first <= 0x7E) {
+    event.kind = KeyEvent::kCharacter;
+    event.byte = first;
+    return event;
+  }
+  const std::string_view lists[] = {s.session.exitKeys, s.commands->primary, s.commands->secondary};
+  for (;;) {
+    bool longer = false;
+    for (int l = 0; l < 3 && !longer; ++l) {
+      ListLookup found = lookUpSequence(lists[l], sequence);
+      if (found.match == ListMatch::kEqual) {
+        if (l == 0) {
+          event.kind = KeyEvent::kExit;
+          event.exitCode = found.index;
+        } else {
+          event.kind = KeyEvent::kCommand;
+          event.command = found.index + 1;
+        }
+        return event;
+      }
+      longer = found.match == ListMatch::kPrefix;
+    }
+    if (!longer) break;
+    if (!keyWaiting(s)) echoSequence(s, sequence);
+    if (s.session.idleHook) s.session.idleHook(s.screen->cursorRow());
+    appendKey(s, sequence);
+  }
+  if (first >= 0x80) {
+    event.kind = KeyEvent::kCharacter;
+    event.byte = first;
+  } else {
+    event.kind = KeyEvent::kUnknown;
+  }
+  return event;
+}
+
+}  // namespace vorn::editor

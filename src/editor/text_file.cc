@@ -1,0 +1,93 @@
+#include "editor/text_file.h"
+
+namespace vorn::editor {
+namespace {
+
+constexpr char kEndMark = 0x1A;
+constexpr std::size_t kEndMarkWindow = 512;
+constexpr std::size_t kTruncationSlack = 5;
+
+// The Ctrl-Z cut: the first 0x1A at or after max(0, size - 512) ends the text.
+void cutAtEndMark(std::string& bytes) {
+  std::size_t from = bytes.size() > kEndMarkWindow ? bytes.size() - kEndMarkWindow : 0;
+  std::size_t at = bytes.find(kEndMark, from);
+  if (at != std::string::npos) bytes.resize(at);
+}
+
+std::string lfToCrLf(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 16);
+  for (char c : bytes) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool isLfText(std::string_view bytes) {
+  return bytes.find('\n') != std::string_view::npos && bytes.find("\r\n") == std::string_view::npos;
+}
+
+LoadedText readTextFile(FileAccess& files, const std::string& name, std::size_t textLimit) {
+  LoadedText loaded;
+  std::uint64_t size = 0;
+  // Enough to tell the convention and to fill the text from an LF file
+  // (whose text grows by one byte per line).
+  std::size_t window = 2 * textLimit + 16;
+  if (!files.readFile(name, window, loaded.bytes, size)) {
+    loaded.bytes.clear();
+    loaded.lineEnds = LineEnds::kLf;  // a new file takes LF
+    return loaded;
+  }
+  bool lf = isLfText(loaded.bytes);
+  loaded.lineEnds = lf ? LineEnds::kLf : LineEnds::kCrLf;
+  bool wholeFile = loaded.bytes.size() == size;
+  if (!lf) {
+    if (size > textLimit) {
+      loaded.bytes.resize(std::min(loaded.bytes.size(), textLimit - kTruncationSlack));
+      loaded.result = kTruncated;
+      return loaded;
+    }
+    cutAtEndMark(loaded.bytes);
+    loaded.result = kLoaded;
+    return loaded;
+  }
+  bool tooLong = !wholeFile || size > 2 * textLimit;
+  if (!tooLong) cutAtEndMark(loaded.bytes);
+  loaded.bytes = lfToCrLf(loaded.bytes);
+  if (tooLong || loaded.bytes.size() > textLimit) {
+    loaded.bytes.resize(std::min(loaded.bytes.size(), textLimit - kTruncationSlack));
+    loaded.result = kTruncated;
+    return loaded;
+  }
+  loaded.result = kLoaded;
+  return loaded;
+}
+
+int writeTextFile(FileAccess& files, const std::string& name, std::string_view text, LineEnds lineEnds) {
+  std::string out;
+  if (lineEnds == LineEnds::kLf) {
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      out.push_back(text[i]);
+    }
+  } else {
+    out.reserve(text.size() + 1);
+    out.append(text);
+    out.push_back(kEndMark);
+  }
+  int handle = files.create(name);
+  if (handle < 0) return kCreateFailed;
+  std::size_t written = files.write(handle, out.data(), out.size());
+  if (written != out.size()) {
+    files.close(handle);
+    return kWriteFailed;
+  }
+  if (!files.close(handle)) return kCloseFailed;
+  return kSaved;
+}
+
+}  // namespace vorn::editor
