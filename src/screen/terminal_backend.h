@@ -19,10 +19,12 @@
 // sits at the top left.
 //
 // SIGHUP/SIGTERM or the end of input, met while waiting for a key, call the
-// end handler (which must end the program: the shell saves a modified
-// text, restores the terminal and exits). Without a handler the backend
-// restores the terminal and exits with status 1.
+// end handler, which is to end the program (the shell saves a modified
+// text, restores the terminal and exits with status 1). Should it return,
+// readKey() gives Esc from then on, so that loops unwind. Without a handler
+// the backend restores the terminal and exits with status 1.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,10 +104,14 @@ class TerminalBackend : public Backend {
   static constexpr char kTooSmallNotice[] = "Please make the terminal at least 80 x 25";
 
  private:
+  TerminalBackend(std::unique_ptr<TerminalIo> io, TerminalProfile profile, bool monochrome);
+  // Waits up to timeoutMs for one event and handles it.
   void pump(int timeoutMs);
+  void decodeInput(const std::string& bytes);
   void handleResize();
   void requestEnd();
-  void redrawAll();
+  void showNotice();
+  void send(const std::string& bytes);
   bool largeEnough() const { return size_.rows >= kRows && size_.columns >= kColumns; }
 
   std::unique_ptr<TerminalIo> ownedIo_;
@@ -115,14 +121,13 @@ class TerminalBackend : public Backend {
   WriterStyle style_;
   WriterState writer_;
   KeyDecoder decoder_;
-  std::vector<Key> queue_;
-  std::size_t queueFront_ = 0;
+  std::deque<Key> queue_;
   CellGrid model_;
   CursorState cursor_;
   bool haveModel_ = false;
   TerminalSize size_;
   bool started_ = false;
-  bool rawOn_ = false;
+  bool ending_ = false;
   std::function<void()> endHandler_;
 };
 

@@ -1,0 +1,107 @@
+#include "screen/posix_terminal.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/signals.h"
+
+namespace vorn::screen {
+
+void PosixTerminal::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(out_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      struct pollfd p = {out_, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+      continue;
+    }
+    return;  // the terminal is gone; the input side will notice
+  }
+}
+
+TerminalIo::Event PosixTerminal::wait(int timeoutMs, bool wantInput) {
+  for (;;) {
+    if (signals_ != nullptr && signals_->installed()) {
+      platform::SignalEvents ev = signals_->take();
+      if (ev.endRequested) return Event::kEnd;
+      if (ev.resized) return Event::kResize;
+    }
+    struct pollfd fds[2];
+    int n = 0;
+    if (wantInput) fds[n++] = {in_, POLLIN, 0};
+    int sigFd = signals_ != nullptr ? signals_->readFd() : -1;
+    if (sigFd >= 0) fds[n++] = {sigFd, POLLIN, 0};
+    if (sigFd < 0 && !wantInput) {
+      // Nobody reports SIGWINCH: look at the size now and then.
+      TerminalSize before = size();
+      int step = (timeoutMs < 0 || timeoutMs > 200) ? 200 : timeoutMs;
+      ::poll(nullptr, 0, step);
+      if (size() != before) return Event::kResize;
+      if (timeoutMs >= 0) return Event::kTimeout;
+      continue;
+    }
+    int rc = ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
+    if (rc < 0) {
+      if (errno == EINTR) continue;  // a signal: its byte is in the pipe
+      return Event::kEnd;
+    }
+    if (rc == 0) return Event::kTimeout;
+    if (sigFd >= 0 && (fds[n - 1].revents & POLLIN)) continue;  // take() it above
+    if (wantInput && fds[0].revents != 0) return Event::kInput;
+    return Event::kTimeout;
+  }
+}
+
+std::string PosixTerminal::read() {
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(in_, buf, sizeof buf);
+    if (n > 0) return std::string(buf, static_cast<std::size_t>(n));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      struct pollfd p = {in_, POLLIN, 0};
+      ::poll(&p, 1, -1);
+      continue;
+    }
+    return {};
+  }
+}
+
+TerminalSize PosixTerminal::size() {
+  struct winsize ws {};
+  if (::ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    return TerminalSize{ws.ws_row, ws.ws_col};
+  return TerminalSize{};
+}
+
+bool PosixTerminal::setRaw(bool on) {
+  if (on) {
+    if (saved_) return true;
+    struct termios t;
+    if (::tcgetattr(in_, &t) != 0) return false;
+    original_ = t;
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    t.c_cflag |= CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    if (::tcsetattr(in_, TCSADRAIN, &t) != 0) return false;
+    saved_ = true;
+    return true;
+  }
+  if (!saved_) return true;
+  saved_ = false;
+  return ::tcsetattr(in_, TCSADRAIN, &original_) == 0;
+}
+
+}  // namespace vorn::screen

@@ -1,0 +1,39 @@
+#pragma once
+// The terminal on file descriptors: termios raw mode, poll(2) on the input
+// and on the signal monitor's pipe, the size from TIOCGWINSZ.
+
+#include <termios.h>
+
+#include "screen/terminal_io.h"
+
+namespace vorn::platform {
+class SignalMonitor;
+}
+
+namespace vorn::screen {
+
+class PosixTerminal : public TerminalIo {
+ public:
+  // `signals` may be nullptr (no resize or end reports); it must outlive
+  // this object.
+  PosixTerminal(int inFd, int outFd, platform::SignalMonitor* signals)
+      : in_(inFd), out_(outFd), signals_(signals) {}
+
+  void write(std::string_view bytes) override;
+  Event wait(int timeoutMs, bool wantInput) override;
+  std::string read() override;
+  TerminalSize size() override;
+  // Raw: no echo, no canonical lines, no signals from the keyboard, no
+  // XON/XOFF, no CR/NL translation, 8-bit characters, reads of at least one
+  // byte. Off puts back exactly the modes found when raw mode went on.
+  bool setRaw(bool on) override;
+
+ private:
+  int in_;
+  int out_;
+  platform::SignalMonitor* signals_;
+  bool saved_ = false;
+  struct termios original_ {};
+};
+
+}  // namespace vorn::screen

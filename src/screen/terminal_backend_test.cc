@@ -1,0 +1,189 @@
+#include "screen/terminal_backend.h"
+
+#include <gtest/gtest.h>
+
+#include "screen/headless_backend.h"
+#include "screen/scripted_terminal.h"
+#include "screen/screen.h"
+#include "screen/terminfo_reader.h"
+
+namespace vorn::screen {
+namespace {
+
+TerminalProfile xtermLike() {
+  TerminalProfile p;
+  p.colours = 256;
+  p.keypadOn = "\x1b[?1h\x1b=";
+  p.keypadOff = "\x1b[?1l\x1b>";
+  return p;
+}
+
+class TerminalBackendTest : public ::testing::Test {
+ protected:
+  ScriptedTerminal term;
+  TerminalBackend backend{term, xtermLike(), false};
+  Screen screen{backend};
+};
+
+TEST_F(TerminalBackendTest, ModesOnInOrderAndOffInReverseOnce) {
+  ASSERT_TRUE(backend.start());
+  EXPECT_TRUE(term.raw());
+  EXPECT_EQ(term.output(), "\x1b[?1049h\x1b[?1h\x1b=\x1b[?7l\x1b[?2004h");
+  term.clearOutput();
+  backend.restore();
+  EXPECT_FALSE(term.raw());
+  EXPECT_EQ(term.output(), "\x1b[?2004l\x1b[?7h\x1b[?1l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l");
+  term.clearOutput();
+  backend.restore();
+  EXPECT_EQ(term.output(), "");
+  EXPECT_EQ(term.rawChanges(), 2);
+}
+
+TEST_F(TerminalBackendTest, EachFrameIsOneWriteOfWhatChanged) {
+  backend.start();
+  screen.writeString(3, 5, "ab", 0x1E);
+  int writes = term.writes();
+  screen.present();
+  EXPECT_EQ(term.writes(), writes + 1);
+  term.clearOutput();
+  screen.writeString(3, 6, "c", 0x1E);
+  screen.present();
+  EXPECT_EQ(term.output(), "\x1b[3;6H\x1b[93;44mc\x1b[H");
+  term.clearOutput();
+  screen.present();
+  EXPECT_EQ(term.output(), "");
+}
+
+TEST_F(TerminalBackendTest, KeysFromChunksAndTheEscapeDelay) {
+  backend.start();
+  term.input("\x1b[1;5D");
+  term.input("\x1b");   // Esc, then the delay passes
+  term.pause();
+  term.input("\x1b");   // Esc and a digit close together: F1
+  term.input("1");
+  term.input("\x7f");   // kbs ^?: Backspace
+  std::vector<Key> got;
+  for (int i = 0; i < 4; ++i) got.push_back(screen.readKey());
+  EXPECT_EQ(got, *parseKeyScript("<Ctrl-Left><Esc><F1><BS>"));
+}
+
+TEST_F(TerminalBackendTest, KeyWaitingNeverBlocks) {
+  backend.start();
+  EXPECT_FALSE(backend.keyWaiting());
+  term.input("x");
+  EXPECT_TRUE(backend.keyWaiting());
+  EXPECT_EQ(backend.readKey(), Key::character('x'));
+}
+
+TEST_F(TerminalBackendTest, SmallTerminalShowsNoticeAndInputWaitsForRoom) {
+  term.setSize({24, 100});
+  backend.start();
+  EXPECT_NE(term.output().find(TerminalBackend::kTooSmallNotice), std::string::npos);
+  screen.writeString(1, 1, "model", 0x07);
+  term.clearOutput();
+  screen.present();
+  EXPECT_EQ(term.output(), "");  // nothing drawn over the notice
+  term.input("k");
+  term.resizeTo({30, 100});
+  EXPECT_EQ(screen.readKey(), Key::character('k'));
+  // The key came only after the terminal grew; then everything was drawn.
+  EXPECT_EQ(term.output().rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(term.output().find("model"), std::string::npos);
+}
+
+TEST_F(TerminalBackendTest, ShrinkingToTooSmallShowsTheNotice) {
+  backend.start();
+  screen.present();
+  term.resizeTo({20, 60});
+  term.resizeTo({25, 80});
+  term.input("z");
+  term.clearOutput();
+  EXPECT_EQ(screen.readKey(), Key::character('z'));
+  std::string out = term.output();
+  std::size_t notice = out.find("Please make the terminal");
+  ASSERT_NE(notice, std::string::npos);
+  EXPECT_NE(out.find("\x1b[2J", notice), std::string::npos);  // redrawn after growing
+}
+
+TEST_F(TerminalBackendTest, EndRequestCallsTheHandlerAndUnwinds) {
+  int ends = 0;
+  backend.setEndHandler([&] { ++ends; });
+  backend.start();
+  term.endRequest();
+  EXPECT_EQ(screen.readKey(), Key::character(0x1B));
+  EXPECT_EQ(screen.readKey(), Key::character(0x1B));
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(TerminalBackendTest, EndOfInputIsAnEndRequest) {
+  int ends = 0;
+  backend.setEndHandler([&] { ++ends; });
+  backend.start();
+  term.input("");  // read() gives nothing: the terminal is gone
+  EXPECT_EQ(screen.readKey(), Key::character(0x1B));
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(TerminalBackendTest, SuspendHandsTheTerminalBackAndResumeRedrawsAll) {
+  backend.start();
+  screen.writeString(2, 2, "kept", 0x07);
+  screen.present();
+  backend.suspend();
+  EXPECT_FALSE(term.raw());
+  EXPECT_NE(term.output().find("\x1b[?1049l"), std::string::npos);
+  backend.resume();
+  EXPECT_TRUE(term.raw());
+  term.clearOutput();
+  screen.present();
+  EXPECT_EQ(term.output().rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(term.output().find("kept"), std::string::npos);
+}
+
+TEST_F(TerminalBackendTest, BellIsTheTerminalsBell) {
+  backend.start();
+  term.clearOutput();
+  screen.bell();
+  EXPECT_EQ(term.output(), "\x07");
+}
+
+TEST(TerminalProfile, FromTerminfoEntries) {
+  TerminfoData linux;
+  linux.colours = 8;
+  linux.strings = {{"cup", "\x1b[%i%p1%d;%p2%dH"}, {"kbs", "\x7f"}, {"kf1", "\x1b[[A"}, {"kf13", "\x1b[25~"},
+                   {"khome", "\x1b[1~"}, {"civis", "\x1b[?25l\x1b[?1c"}, {"cnorm", "\x1b[?25h\x1b[?0c"}};
+  TerminalProfile p = profileFromTerminfo(linux);
+  EXPECT_TRUE(p.addressable);
+  EXPECT_EQ(p.enterAltScreen, "");  // the console has none
+  EXPECT_EQ(p.hideCursor, "\x1b[?25l\x1b[?1c");
+  EXPECT_EQ(p.keys.backspace, 0x7F);
+  // kf13 is left to the decoder, which knows it as the console's Shift-F3.
+  EXPECT_EQ(decodeKeys("\x1b[[A\x1b[25~\x1b[1~", p.keys), *parseKeyScript("<F1><Shift-F3><Home>"));
+
+  TerminfoData odd;
+  odd.strings = {{"cup", "x"}, {"kbs", "\b"}, {"kLFT5", "\x1b[Od"}, {"kf25", "\x1bOZ"}, {"kcub1", "\b"}};
+  TerminalProfile q = profileFromTerminfo(odd);
+  EXPECT_EQ(q.keys.backspace, 0x08);
+  EXPECT_EQ(q.colours, 0);
+  EXPECT_TRUE(wantsMonochrome(q, false));
+  EXPECT_FALSE(wantsMonochrome(p, false));
+  EXPECT_TRUE(wantsMonochrome(p, true));
+  // kcub1 = ^H is not taken: ^H stays the Backspace key.
+  EXPECT_EQ(decodeKeys("\x1b[Od\x1bOZ\b", q.keys), *parseKeyScript("<Ctrl-Left><Ctrl-F1><BS>"));
+
+  TerminfoData dumb;
+  EXPECT_FALSE(profileFromTerminfo(dumb).addressable);
+}
+
+TEST(TerminalProfile, ReadsTheInstalledXtermEntry) {
+  TerminfoData data;
+  std::string error;
+  if (!readTerminfo("xterm", -1, &data, &error)) GTEST_SKIP() << "no xterm terminfo entry: " << error;
+  TerminalProfile p = profileFromTerminfo(data);
+  EXPECT_TRUE(p.addressable);
+  EXPECT_GE(p.colours, 8);
+  EXPECT_EQ(p.enterAltScreen.find("\x1b[?1049h"), 0u);
+  EXPECT_EQ(decodeKeys("\x1bOP\x1bOA", p.keys), *parseKeyScript("<F1><Up>"));
+}
+
+}  // namespace
+}  // namespace vorn::screen
