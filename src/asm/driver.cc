@@ -29,6 +29,7 @@ std::string_view decimal(char (&buffer)[16], unsigned value, std::size_t width =
 }
 
 void showCounters(RunState& run) {
+  if (!run.showProgress) return;
   char buffer[16];
   run.progress->writeAt(16, 38, decimal(buffer, run.totalLines));
   const bool padded = run.pass == 1 && run.level > 1;
@@ -234,6 +235,7 @@ void assemble(std::string_view sourceName, std::string_view sourceText, bool lis
   run.numberBase = 16;
   run.text = sourceText;
   run.progress = hooks.progress != nullptr ? hooks.progress : &nullProgress;
+  run.showProgress = hooks.progress != nullptr;
   run.listingOn = listingOn;
   run.objectOn = objectOn;
   run.objectKind = objectKind;

@@ -1,7 +1,8 @@
 #include "asm/line_split.h"
 
+#include <charconv>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "asm/opcode_table.h"
 
@@ -122,7 +123,7 @@ void splitLine(RunState& run) {
 
 void lookUpTemplate(RunState& run) {
   LineFields& f = run.fields;
-  int index = findTemplate(f.pattern);
+  const std::uint16_t index = run.templates.find(f.pattern);
   if (index == 0) {
     f.hasOperation = false;
   } else {
@@ -139,7 +140,11 @@ void defineLabel(RunState& run) {
     ++run.labelCount;
     run.currentSymbol = node;
   }
-  run.progress->writeAt(14, 38, std::to_string(run.labelCount));
+  if (run.showProgress) {
+    char digits[8];
+    const char* end = std::to_chars(digits, digits + sizeof digits, run.labelCount).ptr;
+    run.progress->writeAt(14, 38, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
 }
 
 }  // namespace vorn::asm_

@@ -4,6 +4,7 @@
 
 #include "asm/assembly_fixture.h"
 #include "asm/opcode_table.h"
+#include "asm/template_index.h"
 
 namespace vorn::asm_ {
 namespace {
@@ -97,6 +98,22 @@ TEST(Split, SkippedLinesAreSplitOnlyAfterAMarker) {
     EXPECT_EQ(run->fields.hasOperation, split) << raw;
     EXPECT_FALSE(run->fields.hasLabel) << raw;
   }
+}
+
+TEST(LookUpTemplate, FindsEveryEntryAndNothingElse) {
+  TemplateIndex index;
+  for (std::uint16_t i = 1; i <= kTemplateCount; ++i) {
+    Name pattern;
+    std::copy_n(opcodeTemplate(i).text, 16, pattern.begin());
+    EXPECT_EQ(index.find(pattern), i) << opcodeTemplate(i).text;
+    EXPECT_EQ(findTemplate(pattern), i);
+    // One character more or less: no entry.
+    Name other = pattern;
+    other[15] = other[15] == ' ' ? '^' : ' ';
+    EXPECT_EQ(index.find(other), findTemplate(other)) << opcodeTemplate(i).text;
+  }
+  EXPECT_EQ(index.find(makeName("LDAA #^,X")), 0);
+  EXPECT_NE(index.find(makeName("LDAA ^,X")), 0);
 }
 
 TEST(Labels, DuplicatesAndSixteenCharacterCut) {

@@ -14,6 +14,7 @@
 
 #include "asm/assembler.h"
 #include "asm/symbols.h"
+#include "asm/template_index.h"
 
 namespace vorn::asm_ {
 
@@ -142,6 +143,9 @@ struct RunState {
   bool listingOpen = false;  // a listing file was created
 
   ProgressDisplay* progress = nullptr;  // never null during a run
+  bool showProgress = true;             // false: nobody looks, skip the counters
+
+  const TemplateIndex templates;
 
   int pass = 1;
   std::uint16_t fatalState = kFatalNone;

@@ -1,6 +1,7 @@
 #include "asm/source_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -19,9 +20,16 @@ bool atEndOfText(const RunState& run) {
 void readFromText(RunState& run) {
   SourceLine& line = run.line;
   const std::string_view text = run.text;
-  std::uint32_t i = run.textIndex;
-  std::uint32_t start = i;
-  while (i < text.size() && text[i] != kCarriageReturn && text[i] != kEndOfText) ++i;
+  const std::uint32_t start = run.textIndex;
+  // The line ends at the first CR or ^Z, whichever comes first.
+  const char* begin = text.data() + start;
+  const std::size_t rest = text.size() - std::min<std::size_t>(start, text.size());
+  const void* cr = std::memchr(begin, kCarriageReturn, rest);
+  std::size_t length = cr == nullptr ? rest : static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+  if (const void* eot = std::memchr(begin, kEndOfText, length)) {
+    length = static_cast<std::size_t>(static_cast<const char*>(eot) - begin);
+  }
+  std::uint32_t i = start + static_cast<std::uint32_t>(length);
   std::size_t n = std::min<std::size_t>(i - start, kRawCapacity);
   std::memcpy(line.rawText.data(), text.data() + start, n);
   line.rawLength = static_cast<std::uint16_t>(n);
@@ -80,6 +88,30 @@ void showSourceName(RunState& run) {
   run.progress->writeAt(12, 37, name);
 }
 
+namespace {
+
+enum CharacterClass : std::uint8_t { kOrdinary, kBlank, kQuote, kComment };
+
+struct NormalTables {
+  std::array<CharacterClass, 256> kind{};
+  std::array<char, 256> upper{};
+  constexpr NormalTables() {
+    for (int c = 0; c < 256; ++c) {
+      kind[c] = kOrdinary;
+      upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    kind[' '] = kBlank;
+    kind['\t'] = kBlank;
+    kind['\''] = kQuote;
+    kind['"'] = kQuote;
+    kind[';'] = kComment;
+  }
+};
+
+constexpr NormalTables kNormal;
+
+}  // namespace
+
 void normaliseLine(SourceLine& line) {
   line.normalLength = 0;
   const std::size_t rawLength = std::min<std::size_t>(line.rawLength, kNormalCapacity);
@@ -93,42 +125,47 @@ void normaliseLine(SourceLine& line) {
     if (n < kNormalCapacity) out[n++] = c;
   };
   std::size_t p = 0;
-  while (p < kNormalCapacity) {
-    char c = rawAt(p);
-    if (c == ' ' || c == '\t') {
-      if (n == 0 || out[n - 1] != ' ') put(' ');
-      ++p;
-      // A run of blanks past the raw end gives nothing more.
-      if (p >= rawLength) {
+  bool comment = false;
+  while (p < rawLength && !comment) {
+    const char c = raw[p];
+    switch (kNormal.kind[static_cast<unsigned char>(c)]) {
+      case kOrdinary:
+        put(kNormal.upper[static_cast<unsigned char>(c)]);
+        ++p;
+        break;
+      case kBlank:
+        if (n == 0 || out[n - 1] != ' ') put(' ');
+        ++p;
+        break;
+      case kQuote: {
+        const std::size_t opening = p;
+        put('"');
+        ++p;
+        bool closed = false;
+        while (p < kNormalCapacity - 1) {
+          const char s = rawAt(p);
+          if (s == '\'' || s == '"') {
+            closed = true;
+            break;
+          }
+          put(s);
+          ++p;
+        }
+        if (closed) {
+          put('\'');
+          ++p;
+        } else if (opening != kNormalCapacity - 1) {
+          put('\'');
+        }
         break;
       }
-    } else if (c == '\'' || c == '"') {
-      const std::size_t opening = p;
-      put('"');
-      ++p;
-      bool closed = false;
-      while (p < kNormalCapacity - 1) {
-        char s = rawAt(p);
-        if (s == '\'' || s == '"') {
-          closed = true;
-          break;
-        }
-        put(s);
-        ++p;
-      }
-      if (closed) {
-        put('\'');
-        ++p;
-      } else if (opening != kNormalCapacity - 1) {
-        put('\'');
-      }
-    } else if (c == ';') {
-      break;
-    } else {
-      put(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-      ++p;
+      case kComment:
+        comment = true;
+        break;
     }
   }
+  // The blanks that fill the raw line up to 150 characters.
+  if (!comment && p < kNormalCapacity && (n == 0 || out[n - 1] != ' ')) put(' ');
   if (n != 0 && out[n - 1] != ' ' && n < kNormalCapacity) out[n++] = ' ';
   line.normalLength = static_cast<std::uint16_t>(n);
 }

@@ -50,10 +50,17 @@ class SymbolTable {
 
  private:
   std::uint32_t slotOf(const Name& name) const;
+  static std::uint32_t hashOf(const Name& name);
   void grow();
 
+  // A slot keeps the name beside its node, so a probe touches one line.
+  struct Slot {
+    Name name;
+    SymbolNode* node;
+  };
+
   std::pmr::memory_resource* arena_ = nullptr;
-  SymbolNode** slots_ = nullptr;
+  Slot* slots_ = nullptr;
   std::uint32_t capacity_ = 0;  // a power of two
   std::uint32_t count_ = 0;
 };
