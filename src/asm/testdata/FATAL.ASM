@@ -1,0 +1,4 @@
+ ORG $C000
+START LDAA #1
+ LDAA #$100
+ NOP

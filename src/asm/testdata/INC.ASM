@@ -1,0 +1,3 @@
+; included
+SUB LDAA #1
+ RTS
