@@ -4,14 +4,15 @@
 // file units; this file connects the CommandTable to them.
 
 #include "editor/commands.h"
+#include "editor/find_wiring.h"
 
 namespace vorn::editor {
 
-void findCommand(EditorState&) {}
-void replaceCommand(EditorState&) {}
-void repeatFindCommand(EditorState&) {}
-void readBlockCommand(EditorState&) {}
-void writeBlockCommand(EditorState&) {}
-void printCommand(EditorState&) {}
+void findCommand(EditorState& s) { findAction(s); }
+void replaceCommand(EditorState& s) { replaceAction(s); }
+void repeatFindCommand(EditorState& s) { repeatFindAction(s); }
+void readBlockCommand(EditorState& s) { readBlockAction(s); }
+void writeBlockCommand(EditorState& s) { writeBlockAction(s); }
+void printCommand(EditorState& s) { printAction(s); }
 
 }  // namespace vorn::editor
