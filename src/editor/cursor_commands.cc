@@ -36,7 +36,13 @@ int endOfTextCell(std::string_view bytes) {
 }
 
 void toLine(EditorState& s, std::size_t lineStart, int cell) {
-  if (lineStart == SIZE_MAX || !storeLine(s)) return;
+  if (lineStart == SIZE_MAX) return;
+  // The target was found before the cursor line was stored; a line after
+  // it moves by what the store added or removed.
+  const std::size_t lengthBefore = textLengthOf(s);
+  const bool below = lineStart > s.lineStart;
+  if (!storeLine(s)) return;
+  if (below) lineStart = lineStart + textLengthOf(s) - lengthBefore;
   enterLine(s, lineStart, cell);
 }
 
