@@ -7,9 +7,9 @@ namespace {
 
 constexpr std::uint8_t kCtrlY = 0x19;
 
-// Stops alternating after about ten minutes and waits for the key with
-// the cursor on the occurrence.
-constexpr int kMostBlinks = 10 * 60 * 1000 / kCursorBlinkMilliseconds;
+// After a minute without a key the cursor stops alternating and stays on
+// the occurrence; the question still waits.
+constexpr int kMostBlinks = 60 * 1000 / kCursorBlinkMilliseconds;
 
 // The search as the editor sees it: the replace question on the status
 // row, replacements through the editor's text change with its space
