@@ -1,13 +1,69 @@
 #include "shell/program_entry.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 
+#include "platform/clock.h"
+#include "platform/signals.h"
+#include "screen/screen.h"
+#include "screen/terminal_backend.h"
 #include "shell/batch_assemble.h"
 #include "shell/program_arguments.h"
+#include "shell/workbench.h"
 
 namespace vorn::shell {
+namespace {
 
-int runWorkbenchOnTerminal(const std::string& fileName);
+// The workbench on the standard terminal. The terminal is restored on
+// every way out: the normal end, an end with exit code 1, and the end the
+// backend asks for after SIGHUP, SIGTERM or the loss of the terminal.
+int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
+  platform::SignalMonitor signals;
+  std::string error;
+  if (!signals.install(&error)) {
+    std::fprintf(stderr, "vorn: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<screen::TerminalBackend> backend =
+      screen::TerminalBackend::openStandard(&signals, &error);
+  if (!backend) {
+    std::fprintf(stderr, "vorn: %s\n", error.c_str());
+    return 1;
+  }
+  if (!backend->start()) {
+    backend->restore();
+    std::fprintf(stderr, "vorn: cannot put the terminal into raw mode\n");
+    return 1;
+  }
+  screen::Screen screen(*backend);
+  platform::SystemClock clock;
+  Workbench workbench(screen, clock, fileName);
+
+  // Called from the backend's key wait, never from a signal handler.
+  backend->setEndHandler([&] {
+    std::string savedAs, saveError;
+    const bool saved = workbench.saveEmergencyCopy(&savedAs, &saveError);
+    backend->restore();
+    signals.uninstall();
+    if (!saved)
+      std::fprintf(stderr, "vorn: the modified text could not be saved: %s\n", saveError.c_str());
+    else if (!savedAs.empty())
+      std::fprintf(stderr, "vorn: the modified text was saved as %s\n", savedAs.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  });
+
+  const int code = workbench.run();
+  backend->restore();
+  signals.uninstall();
+  if (code != 0 && !workbench.fatalMessage().empty())
+    std::fprintf(stderr, "vorn: %s\n", workbench.fatalMessage().c_str());
+  return code;
+}
+
+}  // namespace
 
 int runProgram(const std::vector<std::string>& args, const std::string& version) {
   const ProgramArguments parsed = parseProgramArguments(args);
@@ -27,10 +83,9 @@ int runProgram(const std::vector<std::string>& args, const std::string& version)
     case ProgramArguments::Action::kWorkbench:
       break;
   }
-  return runWorkbenchOnTerminal(parsed.fileName);
+  std::optional<std::string> fileName;
+  if (parsed.hasFileName) fileName = parsed.fileName;
+  return runWorkbenchOnTerminal(fileName);
 }
-
-// Placeholder until the terminal backend is in place.
-int runWorkbenchOnTerminal(const std::string&) { return 0; }
 
 }  // namespace vorn::shell

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace vorn::shell::testing {
+namespace vorn::shell::e2e {
 
 // Single-quotes s for /bin/sh.
 inline std::string shellQuote(const std::string& s) {
@@ -124,7 +124,9 @@ class TmuxTerminal {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s;
   }
-  bool dead() { return format("#{pane_dead}") == "1"; }
+  // The command has ended and its exit status is known (tmux marks the
+  // pane dead when the terminal closes, and learns the status a moment later).
+  bool dead() { return format("#{pane_dead}") == "1" && !format("#{pane_dead_status}").empty(); }
   int exitStatus() { return std::atoi(format("#{pane_dead_status}").c_str()); }
   pid_t pid() { return static_cast<pid_t>(std::atol(format("#{pane_pid}").c_str())); }
 
@@ -161,4 +163,4 @@ class TmuxTerminal {
   std::string startError_;
 };
 
-}  // namespace vorn::shell::testing
+}  // namespace vorn::shell::e2e

@@ -1,0 +1,28 @@
+#include "editor/current_text.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "editor/editor_state.h"
+
+namespace vorn::editor {
+
+std::string currentText(const EditorSession& session, bool* modified) {
+  const std::string_view text = session.text.view();
+  bool changed = (session.flags & kModified) != 0;
+  std::string out(text);
+  if (const EditorState* s = session.state.get(); s && s->lineStart <= text.size()) {
+    const std::size_t oldLength = std::min(s->loadedBytes, text.size() - s->lineStart);
+    const std::string line = s->line.content();
+    if (std::string_view(line) != text.substr(s->lineStart, oldLength)) {
+      out = std::string(text.substr(0, s->lineStart));
+      out += line;
+      out += text.substr(s->lineStart + oldLength);
+      changed = true;
+    }
+  }
+  if (modified) *modified = changed;
+  return out;
+}
+
+}  // namespace vorn::editor

@@ -1,0 +1,207 @@
+// End-to-end tests of the real vorn executable: the command line, and the
+// workbench in an 80 x 25 pseudo-terminal of a private tmux server.
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "shell/function_key_line.h"
+#include "shell/tmux_terminal.h"
+
+namespace vorn::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::shellQuote;
+using e2e::TmuxTerminal;
+
+const std::string kVorn = VORN_EXECUTABLE;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "vorn-e2e-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string rstrip(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// ---- the command line, without a terminal ----
+
+struct CommandLineCase {
+  const char* args;
+  int exitCode;
+  const char* stdoutHas;  // "" for nothing expected
+  const char* stderrHas;
+};
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, PrintsAndExits) {
+  const CommandLineCase& c = GetParam();
+  TempDir dir;
+  const std::string err = (dir.path() / "err.txt").string();
+  int status = 0;
+  const std::string out = e2e::runCapture(
+      shellQuote(kVorn) + " " + c.args + " </dev/null 2>" + shellQuote(err), &status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.args;
+  EXPECT_NE(out.find(c.stdoutHas), std::string::npos) << out;
+  EXPECT_NE(readFile(err).find(c.stderrHas), std::string::npos) << readFile(err);
+  if (c.exitCode != 0) {
+    EXPECT_EQ(out, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandLine,
+    ::testing::Values(CommandLineCase{"--help", 0, "usage: vorn [FILE]", ""},
+                      CommandLineCase{"--version", 0, "vorn ", ""},
+                      CommandLineCase{"--frobnicate", 2, "", "usage: vorn [FILE]"},
+                      CommandLineCase{"-q demo.asm", 2, "", "unknown option -q"},
+                      // The workbench needs a terminal; without one it says so.
+                      CommandLineCase{"demo.asm", 1, "", "vorn: "}));
+
+// ---- the workbench in a pseudo-terminal ----
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed: end-to-end terminal tests skipped";
+    ASSERT_FALSE(dir.path().empty());
+    tmux = std::make_unique<TmuxTerminal>(dir.path().string());
+  }
+
+  std::string legend() const { return rstrip(plainText(buildFunctionKeyLine())); }
+
+  // Dumps the screen into the failure message.
+  std::string dump() {
+    std::string s;
+    for (const auto& r : tmux->screen()) s += "|" + r + "\n";
+    return s;
+  }
+
+  TempDir dir;
+  std::unique_ptr<TmuxTerminal> tmux;
+};
+
+TEST_F(Terminal, EditSaveUnderANewNameAndQuit) {
+  // The shell stays in the terminal afterwards, so that the terminal's
+  // state can be read as vorn left it.
+  const std::string script = "stty -g > before.txt; " + shellQuote(kVorn) +
+                             "; echo $? > rc.txt; stty -g > after.tmp; mv after.tmp after.txt; read x";
+  ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
+
+  // The first screen: the legend on row 25, the status row naming the text.
+  ASSERT_TRUE(tmux->waitForText("F10-Menu")) << dump();
+  EXPECT_EQ(tmux->row(25), legend()) << dump();
+  ASSERT_TRUE(tmux->waitForText("NONAME.ASM")) << dump();
+
+  tmux->type("hello vorn");
+  ASSERT_TRUE(tmux->waitForText("hello vorn")) << dump();
+  tmux->keys({"F2"});
+  ASSERT_TRUE(tmux->waitForText(" Save as : ")) << dump();
+  tmux->type("kept");
+  tmux->keys({"Enter"});
+  // Saved: the status row shows the new name.
+  ASSERT_TRUE(tmux->waitForText("kept.asm")) << dump();
+  tmux->keys({"F5"});
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "after.txt"); })) << dump();
+
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
+  EXPECT_EQ(readFile(dir.path() / "kept.asm"), "hello vorn");
+  EXPECT_FALSE(fs::exists(dir.path() / "NONAME.ASM"));
+  // The terminal as it was found: same line modes, main screen, cursor
+  // shown, normal cursor keys and keypad, line wrap on.
+  EXPECT_EQ(readFile(dir.path() / "after.txt"), readFile(dir.path() / "before.txt"));
+  EXPECT_FALSE(readFile(dir.path() / "before.txt").empty());
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux->format("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux->format("#{keypad_cursor_flag}#{keypad_flag}"), "00");
+  EXPECT_EQ(tmux->format("#{wrap_flag}"), "1");
+}
+
+struct EndSignalCase {
+  int signal;
+  const char* name;
+};
+
+class EndSignal : public Terminal, public ::testing::WithParamInterface<EndSignalCase> {};
+
+// vorn runs in a child shell that writes its pid first; the outer shell
+// records the exit code and stays, so that the terminal can be read as vorn
+// left it.
+std::string signalScript(const std::string& file) {
+  return "sh -c 'echo $$ > vorn.pid; exec \"$0\" \"$1\"' " + shellQuote(kVorn) + " " +
+         shellQuote(file) + "; echo $? > rc.tmp; mv rc.tmp rc.txt; read x";
+}
+
+pid_t readPid(const fs::path& p) { return static_cast<pid_t>(std::atol(readFile(p).c_str())); }
+
+TEST_P(EndSignal, SavesTheModifiedTextBesideItsFile) {
+  writeFile(dir.path() / "prog.asm", "first line\n");
+  ASSERT_TRUE(tmux->start(signalScript("prog.asm"), dir.path().string())) << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("first line")) << dump();
+  tmux->type("new ");
+  ASSERT_TRUE(tmux->waitForText("new first line")) << dump();
+
+  const pid_t pid = readPid(dir.path() / "vorn.pid");
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, GetParam().signal), 0);
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "1\n");
+  EXPECT_EQ(readFile(dir.path() / "prog.asm.save"), "new first line\n");
+  EXPECT_EQ(readFile(dir.path() / "prog.asm"), "first line\n");
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux->format("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux->format("#{keypad_cursor_flag}#{keypad_flag}"), "00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
+                         ::testing::Values(EndSignalCase{SIGHUP, "SIGHUP"},
+                                           EndSignalCase{SIGTERM, "SIGTERM"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Terminal, AnUnmodifiedTextLeavesNoCopyOnSignal) {
+  writeFile(dir.path() / "prog.asm", "first line\n");
+  ASSERT_TRUE(tmux->start(signalScript("prog.asm"), dir.path().string())) << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("first line")) << dump();
+  ASSERT_EQ(::kill(readPid(dir.path() / "vorn.pid"), SIGHUP), 0);
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "1\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "prog.asm.save"));
+}
+
+}  // namespace
+}  // namespace vorn::shell

@@ -1,0 +1,203 @@
+// The source file commands of the workbench: the framed file-name prompt,
+// loading into a fresh session, the load and save messages, Load, Save
+// (with Save as for the unnamed text), Directory, and the emergency copy.
+
+#include <cstdio>
+
+#include "editor/current_text.h"
+#include "platform/file_names.h"
+#include "screen/console.h"
+#include "screen/frame.h"
+#include "screen/line_input.h"
+#include "screen/pick_list.h"
+#include "screen/window.h"
+#include "shell/messages.h"
+#include "shell/workbench.h"
+
+namespace vorn::shell {
+namespace {
+
+constexpr int kTypedNameLength = 48;
+constexpr int kMaskLength = 18;
+constexpr std::uint8_t kMaskAttr = 0x1F;  // bright white on blue
+constexpr std::string_view kUnnamed = "NONAME.ASM";
+
+const char* saveErrorText(int code) {
+  switch (code) {
+    case editor::kCreateFailed:
+      return "Unable to create output file ";
+    case editor::kWriteFailed:
+      return "Error while writing output to ";
+    case editor::kCloseFailed:
+      return "Unable to close output file ";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+bool Workbench::isUnnamed() const {
+  return platform::equalsIgnoringCase(platform::fileNamePart(editor::fileName(session_)), kUnnamed);
+}
+
+void Workbench::clearFirstRow() {
+  screen_.placeCursor(1, 1);
+  screen::clearToEndOfLine(screen_);
+}
+
+std::string Workbench::promptFileName(std::string_view title) {
+  screen::drawFrame(screen_, 10, 11, 60, 13, colours_.frameColour, title);
+  screen::LineInputSpec spec;
+  spec.row = 12;
+  spec.column = 11;
+  spec.maxLength = kTypedNameLength;
+  spec.promptAttr = colours_.textColour;
+  spec.textAttr = colours_.textColour;
+  spec.overwrite = true;
+  spec.cursorOnFirst = true;
+  const screen::LineInputResult input = screen::lineInput(screen_, spec);
+  std::string name = input.text;
+  if (!platform::hasExtension(name)) name = platform::withDefaultExtension(name, "ASM");
+  if (input.escaped) return {};
+  if (!platform::fileExists(name)) {
+    if (!platform::nameIsUsable(name)) {
+      showMessage(screen_, colours_, "Illegal file name " + name + " hit any key ...");
+      waitForAnyKey(screen_);
+      return {};
+    }
+    screen::clearToEndOfLine(screen_);
+    clearFirstRow();
+  }
+  return name;
+}
+
+bool Workbench::loadIntoEditor(std::string_view name) {
+  editor::release(session_);
+  sessionCreated_ = false;
+  if (!createSession(editorBottom_)) return false;
+  const int code = editor::load(session_, name);
+  if (!reportLoadResult(code, editor::fileName(session_))) return false;
+  editor::home(session_);
+  pendingKeys_.clear();
+  return true;
+}
+
+bool Workbench::reportLoadResult(int code, std::string_view name) {
+  switch (code) {
+    case editor::kLoaded:
+      clearFirstRow();
+      return true;
+    case editor::kOpenFailed:
+      // A name that can be created is a new, empty file; one that cannot
+      // is not a file name at all.
+      if (!platform::nameIsUsable(name)) {
+        fail("Illegal file name " + std::string(name));
+        return false;
+      }
+      screen::clearToEndOfLine(screen_);
+      clearFirstRow();
+      return true;
+    case editor::kTruncated:
+      showMessage(screen_, colours_, "File TRUNCATED (Do not save) ... hit any key");
+      screen_.bell();
+      waitForAnyKey(screen_);
+      clearFirstRow();
+      return true;
+    default:
+      return true;
+  }
+}
+
+void Workbench::reportSaveResult(int code, std::string_view name) {
+  const char* text = saveErrorText(code);
+  if (!text) return;
+  showMessage(screen_, colours_, std::string(text) + std::string(name) + " Hit any key ...");
+  waitForAnyKey(screen_);
+}
+
+void Workbench::saveWithBackupAndReport() {
+  const int code = editor::save(session_, true);
+  reportSaveResult(code, editor::fileName(session_));
+}
+
+void Workbench::saveCommand() {
+  if (isUnnamed()) {
+    const std::string name = promptFileName(" Save as : ");
+    if (name.empty()) return;
+    editor::setFileName(session_, editor::expandFileName(session_, name));
+  }
+  saveWithBackupAndReport();
+}
+
+void Workbench::directoryCommand() {
+  screen::WindowSpec spec;
+  spec.box = screen::Rect{20, 10, 40, 12};
+  spec.framed = true;
+  spec.cleared = true;
+  spec.bodyAttr = colours_.textColour;
+  spec.frameAttr = colours_.frameColour;
+  spec.titleAttr = colours_.frameColour;
+  spec.title = " Directory ";
+  std::optional<screen::Window> window = screen::Window::create(screen_, spec);
+  if (window) window->show();
+  screen::LineInputSpec input;
+  input.row = 11;
+  input.column = 21;
+  input.maxLength = kMaskLength;
+  input.initial = "*.asm";
+  input.promptAttr = kMaskAttr;
+  input.textAttr = kMaskAttr;
+  input.clearOnFirstChar = true;
+  const screen::LineInputResult mask = screen::lineInput(screen_, input);
+  if (window) window->remove();
+  window.reset();
+  if (mask.escaped) return;
+  screen::PickListSpec list;
+  list.left = 1;
+  list.top = 3;
+  list.bottom = 15;
+  list.columns = 1;
+  list.frameAttr = colours_.frameColour;
+  list.titleAttr = colours_.frameColour;
+  list.itemAttr = colours_.textColour;
+  list.selectedAttr = colours_.highlightColour;
+  const screen::PickFileResult picked = screen::pickFile(screen_, mask.text, list);
+  // Unsaved changes are not offered for saving: choosing is the answer.
+  if (picked.status == screen::kPickChosen && !picked.fullName.empty())
+    loadIntoEditor(picked.fullName);
+}
+
+bool Workbench::saveEmergencyCopy(std::string* savedAs, std::string* error) {
+  if (!sessionCreated_) return true;
+  bool modified = false;
+  const std::string text = editor::currentText(session_, &modified);
+  if (!modified) return true;
+  const std::string name = editor::fileName(session_) + ".save";
+  std::string bytes;
+  if (session_.lineEnds == editor::LineEnds::kLf) {
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      bytes += text[i];
+    }
+  } else {
+    bytes.assign(text);
+    bytes += '\x1A';
+  }
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (!f) {
+    if (error) *error = "cannot create " + name;
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    if (error) *error = "cannot write " + name;
+    return false;
+  }
+  if (savedAs) *savedAs = name;
+  return true;
+}
+
+}  // namespace vorn::shell

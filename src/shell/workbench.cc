@@ -1,0 +1,211 @@
+#include "shell/workbench.h"
+
+#include "screen/console.h"
+#include "shell/function_key_line.h"
+#include "shell/messages.h"
+
+namespace vorn::shell {
+namespace {
+
+// Creation parameters of the editor session: a 65504-byte buffer, the
+// window from column 1 to 80 and row 1 down to the editor window's bottom
+// row, retrace synchronisation on, insert and auto-indent on.
+constexpr std::size_t kBufferSize = editor::kStandardBufferSize;
+constexpr std::uint16_t kModeFlags = editor::kInsertMode | editor::kAutoIndent;
+constexpr std::string_view kDefaultExtension = ".ASM";
+
+constexpr char kExitKeyBytes[] =
+    "\x02\x00\x3F"   // 0  F5
+    "\x02\x00\x3E"   // 1  F4
+    "\x01\x82"       // 2  queued after an assembly error
+    "\x02\x00\x44"   // 3  F10
+    "\x02\x00\x3D"   // 4  F3
+    "\x02\x00\x3C"   // 5  F2
+    "\x02\x00\x60"   // 6  Ctrl-F3
+    "\x02\x00\x3B"   // 7  F1
+    "\x02\x00\x2D"   // 8  Alt-X
+    "\x02\x00\x43"   // 9  F9
+    "\x02\x00\x41"   // 10 F7
+    "\x01\x83"       // 11 queued after a DOS shell with the communication window open
+    "\x00";
+
+// Draws 'a'..'d' in palette entries 1 to 4, to read their attributes back.
+constexpr std::string_view kColourProbe = "\xFF\x01" "a" "\xFF\x02" "b" "\xFF\x03" "c" "\xFF\x04" "d";
+
+constexpr std::string_view kNoMemory = "Insufficient heap space for text buffer";
+constexpr std::string_view kSaveOnExit = "File modified. Save it? ( Y / N / <ESC> ) ";
+constexpr std::string_view kSaveFirst = "File modified. Save it? (Y/N) ";
+
+}  // namespace
+
+std::string_view shellExitKeys() { return std::string_view(kExitKeyBytes, sizeof kExitKeyBytes - 1); }
+
+const Workbench::DispatchEntry Workbench::kDispatchTable[] = {
+    {kExitF5, &Workbench::exitCommand},
+    {kExitF4, &Workbench::notYetAvailable},         // assemble
+    {kExitErrorBar, &Workbench::notYetAvailable},   // the assembler's error bar
+    {kExitF10, &Workbench::notYetAvailable},        // Options menu
+    {kExitF3, &Workbench::loadCommand},
+    {kExitF2, &Workbench::saveFromKey},
+    {kExitCtrlF3, &Workbench::reopenCommand},
+    {kExitF1, &Workbench::notYetAvailable},         // help
+    {kExitAltX, &Workbench::quitCommand},
+    {kExitF9, &Workbench::notYetAvailable},         // DOS shell
+    {kExitF7, &Workbench::notYetAvailable},         // communication window
+    {kExitReopenComm, &Workbench::reopenCommWindow},
+    {kExitDone, &Workbench::doneCommand},
+};
+
+Workbench::Workbench(screen::Screen& screen, const platform::Clock& clock,
+                     std::optional<std::string> startupArgument)
+    : screen_(screen), clock_(clock) {
+  startupFileName_ = startupArgument ? *startupArgument : std::string(kDefaultStartupName);
+}
+
+Workbench::~Workbench() {
+  if (sessionCreated_) editor::release(session_);
+}
+
+int Workbench::run() {
+  if (!start()) return *exitCode_;
+  return mainLoop();
+}
+
+int Workbench::mainLoop() {
+  if (exitCode_) return *exitCode_;
+  for (;;) {
+    editor::writeColoured(session_, 1, editorBottom_ + 1, functionKeyLine_);
+    session_.windowBottom = static_cast<std::uint8_t>(editorBottom_ - 1);
+    const int code = editor::run(session_, pendingKeys_);
+    pendingKeys_.clear();
+    if (dispatch(code)) break;
+  }
+  if (exitCode_) return *exitCode_;
+  endProgram();
+  return 0;
+}
+
+bool Workbench::start() {
+  screen_.clear();
+  functionKeyLine_ = buildFunctionKeyLine();
+  // startupFileName_ was taken from the command line at construction.
+  if (!createSession(24)) return false;
+  // The editor's palette is known from here on; messages of the start-up
+  // load below are drawn in it (the probe of the next step confirms it).
+  colours_ = ShellColours{session_.palette.entry[0], session_.palette.entry[1],
+                          session_.palette.entry[2], session_.palette.entry[3]};
+  const int code = editor::load(session_, startupFileName_);
+  if (!reportLoadResult(code, editor::fileName(session_))) return false;
+  editor::home(session_);
+  pendingKeys_.clear();
+  readColours();
+  // The option defaults, the kit's colour sets and the Options menu belong
+  // to the menu's own unit.
+  blankScreen();
+  return true;
+}
+
+bool Workbench::createSession(int bottom) {
+  const int rc = editor::create(session_, screen_, kBufferSize, 1, 1, 80, bottom, true, kModeFlags,
+                                kDefaultExtension, shellExitKeys(),
+                                [this](int row) { cursorRow_ = row; });
+  if (rc != editor::kCreated) {
+    fail(kNoMemory);
+    return false;
+  }
+  sessionCreated_ = true;
+  return true;
+}
+
+void Workbench::readColours() {
+  editor::writeColoured(session_, 1, 25, kColourProbe);
+  colours_.frameColour = screen_.attributeAt(25, 1);
+  colours_.labelColour = screen_.attributeAt(25, 2);
+  colours_.textColour = screen_.attributeAt(25, 3);
+  colours_.highlightColour = screen_.attributeAt(25, 4);
+}
+
+void Workbench::blankScreen() {
+  screen_.clear();
+  for (int row = 1; row <= screen::kRows; ++row) screen_.fill(row, 1, screen::kColumns, ' ', 0x00);
+}
+
+bool Workbench::dispatch(int exitCode) {
+  for (const DispatchEntry& entry : kDispatchTable) {
+    if (entry.code != exitCode) continue;
+    const After after = (this->*entry.command)();
+    return after == After::kEnd || exitCode_.has_value();
+  }
+  return false;  // a code outside the list: back to the editor
+}
+
+void Workbench::endProgram() {
+  editor::release(session_);
+  sessionCreated_ = false;
+  // The serial port is closed here once the communication window exists.
+  commWindowOpen_ = false;
+  screen::resetTextWindow(screen_);
+  screen::clearScreen(screen_);
+}
+
+void Workbench::fail(std::string_view message) {
+  showMessage(screen_, colours_, message);
+  screen_.placeCursor(editorBottom_, 1);
+  screen_.present();
+  // The serial port is closed here once the communication window exists.
+  commWindowOpen_ = false;
+  fatalMessage_ = std::string(message);
+  exitCode_ = 1;
+}
+
+Workbench::After Workbench::exitCommand() {
+  if (!editor::isModified(session_)) return After::kEnd;
+  screen_.hideCursor();
+  showMessage(screen_, colours_, kSaveOnExit);
+  const char answer = readChoice(screen_, "YN\x1B");
+  screen_.normalCursor();
+  if (answer == '\x1B') return After::kEdit;
+  if (answer == 'Y') saveCommand();
+  return After::kEnd;
+}
+
+Workbench::After Workbench::quitCommand() {
+  if (editor::isModified(session_) && askYesNo(screen_, colours_, kSaveFirst)) saveCommand();
+  return After::kEnd;
+}
+
+Workbench::After Workbench::doneCommand() {
+  // Under the current name, also for NONAME.ASM: no Save-as prompt.
+  saveWithBackupAndReport();
+  return After::kEnd;
+}
+
+Workbench::After Workbench::loadCommand() {
+  if (editor::isModified(session_) && askYesNo(screen_, colours_, kSaveFirst))
+    saveWithBackupAndReport();
+  const std::string name = promptFileName(" File to Load : ");
+  if (!name.empty()) loadIntoEditor(name);
+  return After::kEdit;
+}
+
+Workbench::After Workbench::saveFromKey() {
+  saveCommand();
+  return After::kEdit;
+}
+
+Workbench::After Workbench::reopenCommand() {
+  if (editor::isModified(session_) && askYesNo(screen_, colours_, kSaveFirst))
+    saveWithBackupAndReport();
+  loadIntoEditor(startupFileName_);
+  return After::kEdit;
+}
+
+Workbench::After Workbench::reopenCommWindow() {
+  // The window then sets itself up afresh and reopens the port.
+  commWindowOpen_ = false;
+  return notYetAvailable();
+}
+
+Workbench::After Workbench::notYetAvailable() { return After::kEdit; }
+
+}  // namespace vorn::shell

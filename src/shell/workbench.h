@@ -1,0 +1,156 @@
+#pragma once
+// The workbench: the program's main routine over one Screen. It creates the
+// one editor session of the run, loads the start-up file, draws the main
+// screen and then alternates between the editor (EDITING) and the command
+// belonging to the exit code the editor returned (COMMAND), until a command
+// ends the program.
+//
+// Nothing here knows the terminal: main() hands in a Screen over the
+// terminal backend, tests one over the headless backend with scripted keys.
+// The Screen and the Clock are borrowed and must outlive the Workbench.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/editor_session.h"
+#include "platform/clock.h"
+#include "screen/screen.h"
+#include "shell/shell_colours.h"
+
+namespace vorn::shell {
+
+// The exit codes of the shell's ExitKeyList (the entry numbers), and the
+// editor's own done command.
+enum ExitCode : int {
+  kExitF5 = 0,
+  kExitF4 = 1,
+  kExitErrorBar = 2,  // queued byte 0x82
+  kExitF10 = 3,
+  kExitF3 = 4,
+  kExitF2 = 5,
+  kExitCtrlF3 = 6,
+  kExitF1 = 7,
+  kExitAltX = 8,
+  kExitF9 = 9,
+  kExitF7 = 10,
+  kExitReopenComm = 11,  // queued byte 0x83
+  kExitDone = editor::kDoneExitCode,
+};
+
+// The ExitKeyList bytes: F5, F4, 0x82, F10, F3, F2, Ctrl-F3, F1, Alt-X, F9,
+// F7, 0x83, each an entry of a length byte and its key bytes (an extended
+// key is 0 and its scan code), ended by a 0 length byte.
+std::string_view shellExitKeys();
+
+// The start-up default when no file is named.
+// Names keep their case on this system, so the default is spelled as the
+// unnamed text's name is shown and saved.
+inline constexpr std::string_view kDefaultStartupName = "NONAME.ASM";
+
+class Workbench {
+ public:
+  // startupArgument: the first command-line argument as typed, or nullopt.
+  Workbench(screen::Screen& screen, const platform::Clock& clock,
+            std::optional<std::string> startupArgument);
+  ~Workbench();
+  Workbench(const Workbench&) = delete;
+  Workbench& operator=(const Workbench&) = delete;
+
+  // Start-up, the main loop and the end sequence. Returns the exit code:
+  // 0 after a normal end, 1 when the editor buffer could not be had or a
+  // name reaching a load was illegal.
+  int run();
+  // The two halves of run(), for tests that call a command between them:
+  // start() is the start-up (false when it ended the program with exit
+  // code 1); mainLoop() runs the editor and the commands, then ends.
+  bool start();
+  int mainLoop();
+
+  // For an end on SIGHUP/SIGTERM: writes a modified text beside its file as
+  // NAME.save (the full name with ".save" appended), in the file's line-end
+  // convention. True when nothing needed saving or the copy was written;
+  // *savedAs names the copy when one was written.
+  bool saveEmergencyCopy(std::string* savedAs, std::string* error);
+
+  // The message that went with an exit code 1 (shown in its box on a screen
+  // that the end of the program takes away), for the caller to repeat on
+  // the standard error. Empty otherwise.
+  const std::string& fatalMessage() const { return fatalMessage_; }
+
+  // State, for tests and later commands.
+  const ShellColours& colours() const { return colours_; }
+  int cursorRow() const { return cursorRow_; }
+  int editorBottom() const { return editorBottom_; }
+  const std::string& startupFileName() const { return startupFileName_; }
+  const editor::EditorSession& session() const { return session_; }
+  const std::string& functionKeyLine() const { return functionKeyLine_; }
+
+ private:
+  enum class After { kEdit, kEnd };
+  struct DispatchEntry {
+    int code;
+    After (Workbench::*command)();
+  };
+  static const DispatchEntry kDispatchTable[];
+
+  bool createSession(int bottom);
+  void readColours();
+  void blankScreen();
+  // Returns whether the program is to end.
+  bool dispatch(int exitCode);
+  void endProgram();
+  // Ends with exit code 1: message box, cursor to column 1 of the editor
+  // window's bottom row, no key awaited.
+  void fail(std::string_view message);
+
+  // The dispatch table's commands.
+  After exitCommand();          // F5
+  After quitCommand();          // Alt-X
+  After doneCommand();          // Ctrl-K Ctrl-D
+  After loadCommand();          // F3
+  After saveFromKey();          // F2
+  After reopenCommand();        // Ctrl-F3
+  After reopenCommWindow();     // queued 0x83
+  After notYetAvailable();      // commands of later parts
+
+ public:
+  // Source file commands, also reached from the menu.
+  // Returns a name typed at the framed prompt, with ".ASM" added when it has
+  // no extension; empty when the user escaped or the name is illegal.
+  std::string promptFileName(std::string_view title);
+  // Replaces the session by a new one holding the named file. False when
+  // the program has ended (exit code 1 is set).
+  bool loadIntoEditor(std::string_view name);
+  // False when the program has ended (an illegal name).
+  bool reportLoadResult(int code, std::string_view name);
+  void reportSaveResult(int code, std::string_view name);
+  // Save: asks " Save as : " for the unnamed text first.
+  void saveCommand();
+  // Directory: mask input, then the pick list; loads the chosen file.
+  void directoryCommand();
+  // True while the program runs (no end with exit code 1 has happened).
+  bool running() const { return !exitCode_; }
+
+ private:
+  void saveWithBackupAndReport();
+  bool isUnnamed() const;
+  void clearFirstRow();
+
+  screen::Screen& screen_;
+  const platform::Clock& clock_;
+  editor::EditorSession session_;
+  bool sessionCreated_ = false;
+  std::string startupFileName_;
+  std::string pendingKeys_;
+  int editorBottom_ = 24;
+  ShellColours colours_;
+  int cursorRow_ = 1;
+  std::string functionKeyLine_;
+  bool commWindowOpen_ = false;
+  std::optional<int> exitCode_;
+  std::string fatalMessage_;
+};
+
+}  // namespace vorn::shell

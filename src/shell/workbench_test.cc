@@ -1,0 +1,483 @@
+// The workbench through the headless backend: key scripts in, the screen
+// as it stood at every key wait and the files on disk out.
+
+#include "shell/workbench.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_names.h"
+#include "screen/headless_backend.h"
+#include "shell/function_key_line.h"
+
+namespace vorn::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keeps the frame that was on the screen whenever a key was read. It types
+// like a person who waits for the screen: no key is ever reported waiting,
+// so the editor draws everything before it reads the next key.
+class SnapshotBackend : public screen::HeadlessBackend {
+ public:
+  bool keyWaiting() override { return false; }
+  screen::Key readKey() override {
+    if (beforeKey) beforeKey(static_cast<int>(snapshots.size()));
+    snapshots.push_back(presented());
+    cursors.push_back(lastCursor_);
+    return HeadlessBackend::readKey();
+  }
+  void present(const screen::CellGrid& grid, const screen::CursorState& cursor) override {
+    HeadlessBackend::present(grid, cursor);
+    lastCursor_ = cursor;
+  }
+  std::vector<screen::CellGrid> snapshots;
+  std::vector<screen::CursorState> cursors;
+  // Called with the key's number before each key is read.
+  std::function<void(int)> beforeKey;
+
+ private:
+  screen::CursorState lastCursor_;
+};
+
+std::string rowOf(const screen::CellGrid& g, int row, int column = 1, int count = 80) {
+  std::string s;
+  for (int c = column; c < column + count && c <= 80; ++c) s += static_cast<char>(g.at(row, c).ch);
+  return s;
+}
+
+bool showsText(const screen::CellGrid& g, std::string_view text) {
+  for (int r = 1; r <= 25; ++r)
+    if (rowOf(g, r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+class WorkbenchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vorn-shell-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    oldCwd_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(oldCwd_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs the workbench on `arg` with the key script; returns the exit code.
+  int runWith(std::optional<std::string> arg, std::string_view script) {
+    backend.type(script);
+    Workbench workbench(screen, clock, std::move(arg));
+    const int code = workbench.run();
+    EXPECT_TRUE(backend.exhausted()) << "keys left over";
+    EXPECT_EQ(backend.overrun(), 0) << "the workbench read past the script";
+    return code;
+  }
+
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool exists(const std::string& name) { return fs::exists(dir_ / name); }
+  std::vector<std::string> files() {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::string full(const std::string& name) { return (dir_ / name).string(); }
+  // How many of the frames showed text.
+  int framesShowing(std::string_view text) {
+    int n = 0;
+    for (const auto& g : backend.snapshots) n += showsText(g, text) ? 1 : 0;
+    return n;
+  }
+
+  SnapshotBackend backend;
+  screen::Screen screen{backend};
+  platform::FixedClock clock{platform::DateTime{}};
+  fs::path dir_;
+  fs::path oldCwd_;
+};
+
+constexpr std::string_view kSaveOnExit = "File modified. Save it? ( Y / N / <ESC> ) ";
+constexpr std::string_view kSaveFirst = "File modified. Save it? (Y/N) ";
+
+// ---- the first screen ----
+
+TEST_F(WorkbenchTest, FirstScreenShowsLegendStatusRowAndBlackRows) {
+  write("prog.asm", "one\ntwo\n");
+  EXPECT_EQ(runWith("prog.asm", "<F5>"), 0);
+  ASSERT_EQ(backend.snapshots.size(), 1u);
+  const screen::CellGrid& g = backend.snapshots[0];
+  const std::string legend = plainText(buildFunctionKeyLine());
+  EXPECT_EQ(rowOf(g, 25), legend);
+  // Leading blank and key names in palette entry 1 (0x0E), labels in 2 (0x07).
+  EXPECT_EQ(g.at(25, 1).attr, 0x0E);   // the leading blank
+  EXPECT_EQ(g.at(25, 2).attr, 0x0E);   // F of F1
+  EXPECT_EQ(g.at(25, 3).attr, 0x0E);   // 1
+  EXPECT_EQ(g.at(25, 4).attr, 0x07);   // -Help
+  EXPECT_EQ(g.at(25, 72).attr, 0x0E);  // F of F10
+  EXPECT_EQ(g.at(25, 74).attr, 0x0E);  // 0
+  EXPECT_EQ(g.at(25, 75).attr, 0x07);  // -Menu
+  // The editor's status row names the file; its text rows follow.
+  EXPECT_NE(rowOf(g, 1).find("prog.asm"), std::string::npos) << rowOf(g, 1);
+  EXPECT_EQ(rowOf(g, 2, 1, 3), "one");
+  EXPECT_EQ(rowOf(g, 3, 1, 3), "two");
+  // Rows below the text are blank on black.
+  for (int r = 5; r <= 24; ++r) {
+    EXPECT_EQ(rowOf(g, r), std::string(80, ' ')) << "row " << r;
+    EXPECT_EQ(g.at(r, 1).attr & 0x70, 0) << "row " << r;
+  }
+}
+
+TEST_F(WorkbenchTest, StartUpLearnsTheEditorColoursAndBlanksTheScreen) {
+  backend.type("<F5>");
+  Workbench workbench(screen, clock, std::nullopt);
+  ASSERT_TRUE(workbench.start());
+  EXPECT_EQ(workbench.colours().frameColour, 0x0E);
+  EXPECT_EQ(workbench.colours().labelColour, 0x07);
+  EXPECT_EQ(workbench.colours().textColour, 0x03);
+  EXPECT_EQ(workbench.colours().highlightColour, 0x1E);
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) ASSERT_EQ(screen.grid().at(r, c), (screen::Cell{' ', 0x00}));
+  EXPECT_EQ(workbench.startupFileName(), "NONAME.ASM");
+  EXPECT_EQ(editor::fileName(workbench.session()), full("NONAME.ASM"));
+  EXPECT_EQ(workbench.mainLoop(), 0);
+}
+
+TEST(WorkbenchMonochrome, ColoursComeFromTheMonochromePalette) {
+  screen::HeadlessBackend backend;
+  backend.setMonochrome(true);
+  screen::Screen screen(backend);
+  platform::FixedClock clock{platform::DateTime{}};
+  Workbench workbench(screen, clock, std::string("/nonexistent-dir-for-vorn/x.asm"));
+  // The load fails on the illegal name, but only after the session exists.
+  EXPECT_FALSE(workbench.start());
+  EXPECT_EQ(workbench.colours().frameColour, 0x0F);
+  EXPECT_EQ(workbench.colours().textColour, 0x07);
+}
+
+TEST_F(WorkbenchTest, IllegalStartupNameEndsWithCodeOneWithoutAKey) {
+  EXPECT_EQ(runWith("nodir/x", ""), 1);
+  ASSERT_FALSE(backend.snapshots.size() > 0);
+  const std::string message = "Illegal file name " + full("nodir/x.asm");
+  EXPECT_NE(rowOf(screen.grid(), 12).find(message), std::string::npos) << rowOf(screen.grid(), 12);
+  EXPECT_EQ(screen.cursorRow(), 24);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(WorkbenchTest, IdleHookRecordsTheCursorRow) {
+  write("prog.asm", "a\nb\nc\n");
+  backend.type("<Down><Down><F9><F5>");
+  Workbench workbench(screen, clock, std::string("prog.asm"));
+  ASSERT_TRUE(workbench.start());
+  EXPECT_EQ(workbench.mainLoop(), 0);
+  // The last key wait was with the cursor on the third text line (row 4).
+  EXPECT_EQ(workbench.cursorRow(), 4);
+}
+
+// ---- ending: F5, Alt-X, Ctrl-K Ctrl-D ----
+
+struct EndCase {
+  const char* name;
+  const char* script;   // typed into prog.asm ("old\n")
+  int prompts;          // how many key waits showed the F5 question
+  const char* onDisk;   // prog.asm afterwards
+  bool backup;
+};
+
+class F5Ending : public WorkbenchTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(F5Ending, AsksOnlyForAModifiedText) {
+  const EndCase& c = GetParam();
+  write("prog.asm", "old\n");
+  EXPECT_EQ(runWith("prog.asm", c.script), 0);
+  EXPECT_EQ(framesShowing(kSaveOnExit), c.prompts);
+  EXPECT_EQ(read("prog.asm"), c.onDisk);
+  EXPECT_EQ(exists("prog.bak"), c.backup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, F5Ending,
+    ::testing::Values(EndCase{"Unmodified", "<F5>", 0, "old\n", false},
+                      EndCase{"Yes", "x<F5>y", 1, "xold\n", true},
+                      EndCase{"YesAfterOtherKeys", "x<F5>q<Enter>Y", 3, "xold\n", true},
+                      EndCase{"No", "x<F5>n", 1, "old\n", false},
+                      // Esc goes back to the editor with the text as it was.
+                      EndCase{"EscThenSave", "x<F5><Esc>y<F5>y", 2, "xyold\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorkbenchTest, AltXAnsweredNoEndsWithoutSaving) {
+  EXPECT_EQ(runWith(std::nullopt, "x<Alt-X>n"), 0);
+  EXPECT_EQ(framesShowing(kSaveFirst), 1);
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(WorkbenchTest, AltXYesOnTheUnnamedTextEscapedAtSaveAsSavesNothing) {
+  EXPECT_EQ(runWith(std::nullopt, "x<Alt-X>y<Esc>"), 0);
+  EXPECT_EQ(framesShowing(" Save as : "), 1);
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(WorkbenchTest, AltXOnAnUnmodifiedTextEndsAtOnce) {
+  write("prog.asm", "old\n");
+  EXPECT_EQ(runWith("prog.asm", "<Alt-X>"), 0);
+  EXPECT_EQ(framesShowing(kSaveFirst), 0);
+}
+
+TEST_F(WorkbenchTest, DoneCommandSavesTheUnnamedTextWithoutAsking) {
+  EXPECT_EQ(runWith(std::nullopt, "x<^K><^D>"), 0);
+  EXPECT_EQ(framesShowing(" Save as : "), 0);
+  EXPECT_EQ(files(), (std::vector<std::string>{"NONAME.ASM"}));
+  EXPECT_EQ(read("NONAME.ASM"), "x");
+}
+
+TEST_F(WorkbenchTest, DoneCommandAcceptsALetterAfterCtrlK) {
+  write("prog.asm", "old\n");
+  EXPECT_EQ(runWith("prog.asm", "x<^K>d"), 0);
+  EXPECT_EQ(read("prog.asm"), "xold\n");
+  EXPECT_EQ(read("prog.bak"), "old\n");
+}
+
+// ---- F2 ----
+
+TEST_F(WorkbenchTest, F2OnANamedFileSavesWithABackup) {
+  write("prog.asm", "old\r\n");
+  EXPECT_EQ(runWith("prog.asm", "x<F2><F5>"), 0);
+  EXPECT_EQ(read("prog.asm"), "xold\r\n\x1A");
+  EXPECT_EQ(read("prog.bak"), "old\r\n");
+  // Saved: F5 found nothing to ask about.
+  EXPECT_EQ(framesShowing(kSaveOnExit), 0);
+}
+
+TEST_F(WorkbenchTest, F2OnTheUnnamedTextAsksForANameThatThenStays) {
+  EXPECT_EQ(runWith(std::nullopt, "x<F2>new<Enter>y<F2><F5>"), 0);
+  EXPECT_EQ(framesShowing(" Save as : "), 4);  // while "new" was typed and at Enter
+  EXPECT_EQ(read("new.asm"), "xy");
+  EXPECT_EQ(read("new.bak"), "x");
+  EXPECT_FALSE(exists("NONAME.ASM"));
+}
+
+TEST_F(WorkbenchTest, SaveAsPromptIsTheFramedBox) {
+  backend.type("<F2><Esc><F5>");
+  EXPECT_EQ(runWith(std::nullopt, ""), 0);
+  ASSERT_GE(backend.snapshots.size(), 2u);
+  const screen::CellGrid& g = backend.snapshots[1];  // at the Esc
+  EXPECT_EQ(g.at(11, 10).ch, 0xD5);
+  EXPECT_EQ(g.at(13, 60).ch, 0xBE);
+  EXPECT_EQ(g.at(11, 10).attr, 0x0E);
+  EXPECT_NE(rowOf(g, 11, 10, 51).find(" Save as : "), std::string::npos);
+  // The input field starts empty at row 12, column 11, with the cursor there.
+  EXPECT_EQ(backend.cursors[1].row, 12);
+  EXPECT_EQ(backend.cursors[1].column, 11);
+  EXPECT_TRUE(files().empty());
+}
+
+// ---- F3 and Ctrl-F3 ----
+
+TEST_F(WorkbenchTest, F3WithANewNameGivesAnEmptyTextUnderThatName) {
+  write("prog.asm", "old\n");
+  EXPECT_EQ(runWith("prog.asm", "<F3>fresh<Enter>z<^K><^D>"), 0);
+  EXPECT_EQ(read("fresh.asm"), "z");
+  EXPECT_FALSE(exists("fresh.bak"));
+  EXPECT_EQ(read("prog.asm"), "old\n");
+  EXPECT_EQ(framesShowing(" File to Load : "), 6);  // f r e s h Enter
+}
+
+TEST_F(WorkbenchTest, F3OnAModifiedTextOffersToSaveFirst) {
+  write("prog.asm", "old\n");
+  write("other.asm", "other\n");
+  EXPECT_EQ(runWith("prog.asm", "x<F3>y<Esc><F3>other<Enter><F5>"), 0);
+  EXPECT_EQ(framesShowing(kSaveFirst), 1);
+  EXPECT_EQ(read("prog.asm"), "xold\n");
+  // The second F3 found the text saved and asked nothing.
+}
+
+struct IllegalNameCase {
+  const char* name;
+  bool named;            // started on prog.asm, else on the unnamed text
+  const char* script;
+  const char* shownName; // as typed, with the extension added
+};
+
+class IllegalName : public WorkbenchTest, public ::testing::WithParamInterface<IllegalNameCase> {};
+
+TEST_P(IllegalName, IsReportedAndNothingIsLoadedOrSaved) {
+  const IllegalNameCase& c = GetParam();
+  write("prog.asm", "old\n");
+  fs::create_directory(dir_ / "sub.asm");
+  const std::vector<std::string> before = files();
+  EXPECT_EQ(runWith(c.named ? std::optional<std::string>("prog.asm") : std::nullopt, c.script), 0);
+  const std::string message = std::string("Illegal file name ") + c.shownName + " hit any key ...";
+  EXPECT_EQ(framesShowing(message), 1);
+  EXPECT_EQ(read("prog.asm"), "old\n");
+  EXPECT_EQ(files(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IllegalName,
+    ::testing::Values(
+        // The key after the message is taken whole; the text stays, so F5 ends at once.
+        IllegalNameCase{"LoadIntoAMissingDirectory", true, "<F3>nodir/x<Enter><F10><F5>",
+                        "nodir/x.asm"},
+        IllegalNameCase{"LoadADirectory", true, "<F3>sub.asm<Enter>q<F5>", "sub.asm"},
+        // Save as refuses the name, the text stays unnamed and modified.
+        IllegalNameCase{"SaveAsIntoAMissingDirectory", false, "x<F2>nodir/x<Enter><F9><Alt-X>n",
+                        "nodir/x.asm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorkbenchTest, CtrlF3ReopensTheStartupFileAfterAnotherLoad) {
+  write("first.asm", "first\n");
+  write("second.asm", "second\n");
+  EXPECT_EQ(runWith("first.asm", "<F3>second<Enter><Ctrl-F3>x<^K><^D>"), 0);
+  EXPECT_EQ(read("first.asm"), "xfirst\n");
+  EXPECT_EQ(read("second.asm"), "second\n");
+}
+
+TEST_F(WorkbenchTest, CtrlF3OnAModifiedTextOffersToSave) {
+  write("first.asm", "first\n");
+  write("second.asm", "second\n");
+  EXPECT_EQ(runWith("first.asm", "<F3>second<Enter>x<Ctrl-F3>y<F5>"), 0);
+  EXPECT_EQ(read("second.asm"), "xsecond\n");
+  EXPECT_EQ(read("second.bak"), "second\n");
+}
+
+// ---- truncated load ----
+
+TEST_F(WorkbenchTest, TruncatedLoadWarnsRingsAndKeepsTheFirstPart) {
+  std::string big;
+  while (big.size() <= editor::kStandardTextLimit) big += std::string(63, 'a') + "\n";
+  write("big.asm", big);
+  const std::string warning = "File TRUNCATED (Do not save) ... hit any key";
+  // At start-up and again through F3; the key after each warning is taken
+  // whole (F9 is an extended key) and nothing reaches the editor.
+  EXPECT_EQ(runWith("big.asm", "<F9><F3>big<Enter><F9><F5>"), 0);
+  EXPECT_EQ(framesShowing(warning), 2);
+  EXPECT_EQ(backend.bells(), 2);
+  EXPECT_EQ(read("big.asm"), big);
+}
+
+// ---- Directory ----
+
+struct DirectoryCase {
+  const char* name;
+  const char* script;    // mask input, then the pick list
+  const char* loaded;    // the text's file afterwards
+};
+
+class Directory : public WorkbenchTest, public ::testing::WithParamInterface<DirectoryCase> {};
+
+TEST_P(Directory, PicksAFileToLoad) {
+  const DirectoryCase& c = GetParam();
+  write("alpha.asm", "alpha\n");
+  write("beta.asm", "beta\n");
+  write("bnotes.txt", "notes\n");
+  Workbench workbench(screen, clock, std::string("alpha.asm"));
+  ASSERT_TRUE(workbench.start());
+  backend.type(c.script);
+  workbench.directoryCommand();
+  EXPECT_TRUE(backend.exhausted());
+  EXPECT_EQ(editor::fileName(workbench.session()), full(c.loaded));
+  EXPECT_TRUE(workbench.running());
+  backend.type("<F5>");
+  EXPECT_EQ(workbench.mainLoop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Directory,
+    ::testing::Values(
+        // Accept the mask *.asm; "b" moves to the first item starting with it.
+        DirectoryCase{"ChooseByLetter", "<Enter>b<Enter>", "beta.asm"},
+        // The first typed character replaces the default mask.
+        DirectoryCase{"OwnMask", "*.txt<Enter>b<Enter>", "bnotes.txt"},
+        DirectoryCase{"EscAtTheMask", "<Esc>", "alpha.asm"},
+        DirectoryCase{"EscInTheList", "<Enter>b<Esc>", "alpha.asm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorkbenchTest, DirectoryWindowAndMaskField) {
+  Workbench workbench(screen, clock, std::nullopt);
+  ASSERT_TRUE(workbench.start());
+  backend.type("<Esc>");
+  workbench.directoryCommand();
+  ASSERT_EQ(backend.snapshots.size(), 1u);
+  const screen::CellGrid& g = backend.snapshots[0];
+  EXPECT_EQ(g.at(10, 20).ch, 0xD5);
+  EXPECT_EQ(g.at(12, 40).ch, 0xBE);
+  EXPECT_NE(rowOf(g, 10, 20, 21).find(" Directory "), std::string::npos);
+  EXPECT_EQ(rowOf(g, 11, 21, 5), "*.asm");
+  EXPECT_EQ(g.at(11, 21).attr, 0x1F);
+  // The window is gone again afterwards.
+  EXPECT_NE(screen.charAt(10, 20), 0xD5);
+  backend.type("<F5>");
+  EXPECT_EQ(workbench.mainLoop(), 0);
+}
+
+// ---- the copy written when the program is told to end ----
+
+struct EmergencyCase {
+  const char* name;
+  const char* file;      // prog.asm before
+  const char* script;
+  int at;                // the copy is made when this key (from 0) is about to be read
+  const char* copy;      // prog.asm.save, or nullptr for none
+};
+
+class EmergencyCopy : public WorkbenchTest, public ::testing::WithParamInterface<EmergencyCase> {};
+
+TEST_P(EmergencyCopy, HoldsTheTextAsTyped) {
+  const EmergencyCase& c = GetParam();
+  write("prog.asm", c.file);
+  Workbench* target = nullptr;
+  bool ok = false;
+  std::string savedAs = "unset";
+  backend.beforeKey = [&](int index) {
+    if (index == c.at) ok = target->saveEmergencyCopy(&savedAs, nullptr);
+  };
+  backend.type(c.script);
+  Workbench workbench(screen, clock, std::string("prog.asm"));
+  target = &workbench;
+  workbench.run();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(read("prog.asm"), c.file);
+  if (c.copy) {
+    EXPECT_EQ(savedAs, full("prog.asm.save"));
+    EXPECT_EQ(read("prog.asm.save"), c.copy);
+  } else {
+    EXPECT_EQ(savedAs, "unset");
+    EXPECT_FALSE(exists("prog.asm.save"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmergencyCopy,
+    ::testing::Values(
+        // The cursor line's change is not stored in the text yet.
+        EmergencyCase{"UnstoredCursorLine", "first line\n", "new <F5>n", 4, "new first line\n"},
+        EmergencyCase{"StoredLines", "a\nb\n", "x<Down>y<F5>n", 3, "xa\nby\n"},
+        EmergencyCase{"CrLfFileKeepsItsConvention", "a\r\nb\r\n", "x<F5>n", 1,
+                      "xa\r\nb\r\n\x1A"},
+        EmergencyCase{"UnmodifiedWritesNothing", "a\n", "<Down><F5>", 1, nullptr},
+        // Between runs: the F5 question is on the screen.
+        EmergencyCase{"AtTheShellsQuestion", "a\n", "z<F5>n", 2, "za\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vorn::shell
