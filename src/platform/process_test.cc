@@ -1,0 +1,114 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/printer.h"
+#include "platform/signals.h"
+
+namespace vorn::platform {
+namespace {
+
+EnvLookup fakeEnv(std::map<std::string, std::string> vars) {
+  return [vars = std::move(vars)](const char* name) -> const char* {
+    auto it = vars.find(name);
+    return it == vars.end() ? nullptr : it->second.c_str();
+  };
+}
+
+TEST(Process, CommandInterpreterChoice) {
+  EXPECT_EQ(commandInterpreter(fakeEnv({{"COMSPEC", "/bin/dash"}, {"SHELL", "/bin/bash"}})), "/bin/dash");
+  EXPECT_EQ(commandInterpreter(fakeEnv({{"COMSPEC", ""}, {"SHELL", "/bin/bash"}})), "/bin/bash");
+  EXPECT_EQ(commandInterpreter(fakeEnv({})), "/bin/sh");
+  EXPECT_EQ(printerCommand(fakeEnv({{"VORN_PRINTER", "cat >/dev/null"}})), "cat >/dev/null");
+  EXPECT_EQ(printerCommand(fakeEnv({})), "lpr");
+}
+
+TEST(Process, RunsAChildAndReportsItsStatus) {
+  EXPECT_EQ(runInteractive("true"), 0);
+  EXPECT_EQ(runInteractive("/bin/false"), 1);
+  int missing = runInteractive("/nonexistent/program");
+  EXPECT_TRUE(missing == -1 || missing == 127) << missing;
+  EXPECT_EQ(runInteractive(""), -1);
+}
+
+TEST(Process, ChildStartsWithDefaultSignalsAndTheParentKeepsItsOwn) {
+  SignalMonitor monitor;  // ignores SIGPIPE in this process
+  std::string error;
+  ASSERT_TRUE(monitor.install(&error)) << error;
+  // The printer command reports SIGPIPE's disposition in the child.
+  char tmpl[] = "/tmp/vorn-sig-XXXXXX";
+  std::string dir = ::mkdtemp(tmpl);
+  std::string out = dir + "/trap";
+  ASSERT_TRUE(printBytes("", "trap > " + out));
+  std::ifstream in(out);
+  std::stringstream traps;
+  traps << in.rdbuf();
+  EXPECT_EQ(traps.str().find("PIPE"), std::string::npos) << traps.str();
+  struct sigaction now;
+  sigaction(SIGINT, nullptr, &now);
+  EXPECT_NE(now.sa_handler, SIG_IGN);  // put back after the child
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Printer, BytesReachTheCommandsInput) {
+  char tmpl[] = "/tmp/vorn-print-XXXXXX";
+  std::string dir = ::mkdtemp(tmpl);
+  std::string out = dir + "/printed";
+  std::string bytes("line 1\r\nline 2\r\n\x1a\x00\xff", 19);
+  EXPECT_TRUE(printBytes(bytes, "cat > " + out));
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(), bytes);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Printer, FailuresAreQuietFalse) {
+  SignalMonitor monitor;
+  std::string error;
+  ASSERT_TRUE(monitor.install(&error)) << error;
+  EXPECT_FALSE(printBytes("x", "exit 3"));
+  EXPECT_FALSE(printBytes("x", "no-such-printer-command-here"));
+  // A command that stops reading early: EPIPE, no SIGPIPE death.
+  EXPECT_FALSE(printBytes(std::string(1 << 20, 'x'), "exec 0<&-; exit 0"));
+}
+
+TEST(Signals, HandlersOnlyRecordAndThePipeWakes) {
+  SignalMonitor monitor;
+  std::string error;
+  ASSERT_TRUE(monitor.install(&error)) << error;
+  SignalMonitor second;
+  EXPECT_FALSE(second.install(&error));
+  EXPECT_EQ(monitor.take().resized, false);
+  ::raise(SIGWINCH);
+  char byte;
+  EXPECT_EQ(::read(monitor.readFd(), &byte, 1), 1);  // the pipe has a byte to wake a poll
+  SignalEvents ev = monitor.take();
+  EXPECT_TRUE(ev.resized);
+  EXPECT_FALSE(ev.endRequested);
+  EXPECT_FALSE(monitor.take().resized);  // reported once
+  ::raise(SIGTERM);
+  ::raise(SIGHUP);
+  EXPECT_TRUE(monitor.endRequested());
+  ev = monitor.take();
+  EXPECT_TRUE(ev.endRequested);
+  EXPECT_EQ(ev.endSignal, SIGTERM);
+  EXPECT_TRUE(monitor.take().endRequested);  // stays reported
+  monitor.uninstall();
+  monitor.uninstall();
+  struct sigaction now;
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  EXPECT_TRUE(second.install(&error));  // free again
+}
+
+}  // namespace
+}  // namespace vorn::platform
