@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <map>
-#include <sstream>
 
 #include "platform/printer.h"
 #include "platform/signals.h"
@@ -43,15 +43,17 @@ TEST(Process, ChildStartsWithDefaultSignalsAndTheParentKeepsItsOwn) {
   SignalMonitor monitor;  // ignores SIGPIPE in this process
   std::string error;
   ASSERT_TRUE(monitor.install(&error)) << error;
-  // The printer command reports SIGPIPE's disposition in the child.
+  // The printer command reports the child's ignored signals (Linux).
   char tmpl[] = "/tmp/vorn-sig-XXXXXX";
   std::string dir = ::mkdtemp(tmpl);
-  std::string out = dir + "/trap";
-  ASSERT_TRUE(printBytes("", "trap > " + out));
+  std::string out = dir + "/status";
+  ASSERT_TRUE(printBytes("", "grep SigIgn /proc/self/status > " + out));
   std::ifstream in(out);
-  std::stringstream traps;
-  traps << in.rdbuf();
-  EXPECT_EQ(traps.str().find("PIPE"), std::string::npos) << traps.str();
+  std::string label, mask;
+  in >> label >> mask;
+  ASSERT_EQ(label, "SigIgn:");
+  unsigned long long ignored = std::stoull(mask, nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << mask;
   struct sigaction now;
   sigaction(SIGINT, nullptr, &now);
   EXPECT_NE(now.sa_handler, SIG_IGN);  // put back after the child
