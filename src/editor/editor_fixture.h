@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <algorithm>
+#include <cstdlib>
 
 #include "editor/editor_session.h"
 #include "editor/editor_state.h"
@@ -23,8 +26,30 @@ inline std::string shellExitKeys() {
                      37);
 }
 
+// The headless backend, optionally without type-ahead: then no key is ever
+// waiting, so the editor draws and presents before every key, and the
+// status row of every presented frame is kept.
+class TestBackend : public screen::HeadlessBackend {
+ public:
+  bool typeAhead = true;
+  std::vector<std::string> statusFrames;
+
+  bool keyWaiting() override { return typeAhead && HeadlessBackend::keyWaiting(); }
+  void present(const screen::CellGrid& grid, const screen::CursorState& cursor) override {
+    HeadlessBackend::present(grid, cursor);
+    std::string row;
+    for (int c = 1; c <= screen::kColumns; ++c) row.push_back(static_cast<char>(grid.at(1, c).ch));
+    statusFrames.push_back(row);
+  }
+  bool showedStatus(std::string_view prefix) const {
+    for (const std::string& row : statusFrames)
+      if (row.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+  }
+};
+
 struct EditorFixture {
-  screen::HeadlessBackend backend;
+  TestBackend backend;
   screen::Screen screen{backend};
   EditorSession session;
 

@@ -1,0 +1,225 @@
+// The editing commands as a table: start text, modes, key script (the
+// headless backend's syntax), and the expected text, cursor line and cell,
+// modified flag and, where it matters, the block.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/editor_fixture.h"
+
+namespace vorn::editor {
+namespace {
+
+using testing::EditorFixture;
+
+constexpr std::uint16_t kInsIndent = kInsertMode | kAutoIndent;
+
+struct CommandCase {
+  const char* name;
+  std::string text;
+  std::uint16_t mode;
+  const char* script;  // <^K>d is appended
+  std::string expected;
+  int line;
+  int cell;
+  bool modified;
+  long blockStart = -1;  // -1: not checked
+  long blockEnd = -1;
+};
+
+std::string lines(int n) {
+  std::string t;
+  for (int i = 1; i <= n; ++i) t += "L" + std::to_string(i) + "\r\n";
+  return t;
+}
+
+const CommandCase kCases[] = {
+    // Typing.
+    {"InsertTyping", "ABC", kInsIndent, "<Right>xy", "AxyBC", 1, 4, true},
+    {"OverwriteTyping", "ABC", 0, "<Right>xy", "Axy", 1, 4, true},
+    {"InsToggles", "ABC", kInsIndent, "<Ins>XY", "XYC", 1, 3, true},
+    {"TypingBeyondEndKeepsBlanks", "AB", kInsIndent, "<End><Right><Right>X", "AB  X", 1, 6, true},
+    {"TabModeTypesTab", "AB", kInsIndent | kTabMode, "<Tab>", "\tAB", 1, 9, true},
+    {"CtrlPTypesControlByte", "AB", kInsIndent, "<^P><^B>", "\x02" "AB", 1, 2, true},
+    {"CtrlPBlankDoesNothing", "AB", kInsIndent, "<^P> ", "AB", 1, 1, false},
+    {"UnknownHighByteIsTyped", "AB", kInsIndent, "<xE4>", "\xE4" "AB", 1, 2, true},
+    {"CtrlKEscDoesNothing", "AB", kInsIndent, "<^K><Esc>X", "XAB", 1, 2, true},
+    // Cursor movement (no modification).
+    {"RightOnTabGoesToNextStop", "\tX", kInsIndent, "<Right>", "\tX", 1, 9, false},
+    {"LeftOverTabFillers", "\tX", kInsIndent, "<Right><Left>", "\tX", 1, 1, false},
+    {"LeftAtCellOneStays", "A\r\nB", kInsIndent, "<Down><Left>", "A\r\nB", 2, 1, false},
+    {"WordRightStopsAtWords", "    LDAA #$10", kInsIndent, "<^F>", "    LDAA #$10", 1, 5, false},
+    {"WordRightPassesDelimiters", "    LDAA #$10", kInsIndent, "<^F><Ctrl-Right>", "    LDAA #$10", 1, 12, false},
+    {"WordRightStopsAfterLineText", "AB  ", kInsIndent, "<^F>", "AB", 1, 3, false},
+    {"WordRightBeyondEndGoesToNextWord", "AB\r\n\r\n   CD", kInsIndent, "<End><^F>", "AB\r\n\r\n   CD", 3, 4, false},
+    {"WordLeft", "ABC DEF", kInsIndent, "<End><^A>", "ABC DEF", 1, 5, false},
+    {"WordLeftTwice", "ABC DEF", kInsIndent, "<End><^A><Ctrl-Left>", "ABC DEF", 1, 1, false},
+    {"WordLeftToPreviousLineEnd", "AB  \r\n  CD", kInsIndent, "<Down><Right><Right><^A>", "AB\r\n  CD", 1, 3, false},
+    {"UpDownKeepCell", "ABCDEF\r\nX\r\nABCDEF", kInsIndent, "<End><Down><Down>", "ABCDEF\r\nX\r\nABCDEF", 3, 7, false},
+    {"DownOnLastLineStays", "A\r\nB", kInsIndent, "<Down><Down><^X>", "A\r\nB", 2, 1, false},
+    {"HomeEnd", "ABC", kInsIndent, "<End><^Q>s<^Q>d", "ABC", 1, 4, false},
+    {"TextEndAndStart", lines(5), kInsIndent, "<^Q>c", lines(5), 6, 1, false},
+    {"TextStart", lines(5), kInsIndent, "<Ctrl-PgDn><Ctrl-PgUp>", lines(5), 1, 1, false},
+    {"PageDown", lines(60), kInsIndent, "<Right><PgDn>", lines(60), 23, 2, false},
+    {"PageUpAfterDown", lines(60), kInsIndent, "<PgDn><PgDn><^R>", lines(60), 23, 1, false},
+    {"WindowBottomAndTop", lines(60), kInsIndent, "<Ctrl-End>", lines(60), 22, 1, false},
+    {"WindowTop", lines(60), kInsIndent, "<PgDn><Down><Ctrl-Home>", lines(60), 23, 1, false},
+    {"Markers", lines(5), kInsIndent, "<Down><^K>1<^Q>c<^Q>1", lines(5), 2, 1, false},
+    {"PreviousPosition", lines(5), kInsIndent, "<Down><^Q>c<^Q>p", lines(5), 2, 1, false},
+    // Editing.
+    {"EnterBreaksLine", "ABCD", kInsIndent, "<Right><Right><Enter>", "AB\r\nCD", 2, 1, true},
+    {"EnterOverwriteMovesOnly", "AB\r\nCD", 0, "<Right><Enter>", "AB\r\nCD", 2, 1, false},
+    {"EnterOverwriteOnLastLineAddsNothing", "AB\r\nCD", 0, "<Down><Right><Enter>", "AB\r\nCD", 2, 1, false},
+    {"AutoIndentFollowsFirstNonBlank", "    LDAA #1", kInsIndent, "<End><Enter>X", "    LDAA #1\r\n    X", 2, 6, true},
+    {"AutoIndentNotAfterLabel", "LOOP LDAA #1", kInsIndent, "<End><Enter>X", "LOOP LDAA #1\r\nX", 2, 2, true},
+    {"NoIndentWhenOff", "    LDAA", kInsertMode, "<End><Enter>X", "    LDAA\r\nX", 2, 2, true},
+    {"TrailingBlanksDroppedOnLeaving", "AB   \r\nC", kInsIndent, "<Down>", "AB\r\nC", 2, 1, false},
+    {"CtrlNBreaksAfterCursor", "ABCD", kInsIndent, "<Right><Right><^N>", "AB\r\nCD", 1, 3, true},
+    {"DeleteLine", "A\r\nB\r\nC", kInsIndent, "<Down><^Y>", "A\r\nC", 2, 1, true},
+    {"DeleteLastLineEmptiesIt", "A\r\nB", kInsIndent, "<Down><^Y>", "A\r\n", 2, 1, true},
+    {"DeleteToLineEnd", "ABCDEF", kInsIndent, "<Right><Right><^Q>y", "AB", 1, 3, true},
+    {"DeleteWordAtWord", "ABC DEF", kInsIndent, "<^T>", " DEF", 1, 1, true},
+    {"DeleteWordAtBlanks", "AB   CD", kInsIndent, "<Right><Right><^T>", "ABCD", 1, 3, true},
+    {"DeleteWordAtDelimiter", "A,,B", kInsIndent, "<Right><^T>", "A,B", 1, 2, true},
+    {"DeleteWordBeyondEndJoinsPadded", "0123456789\r\nNEXT", kInsIndent,
+     "<End><Right><Right><Right><Right><Right><Right><Right><Right><Right><^T>", "0123456789         NEXT", 1, 20,
+     true},
+    {"DelRemovesChar", "ABC", kInsIndent, "<Right><Del>", "AC", 1, 2, true},
+    {"DelAtEndJoinsNothing", "AB\r\nCD", kInsIndent, "<End><^G>", "AB\r\nCD", 1, 3, true},
+    {"BackspaceRemovesLeft", "ABC", kInsIndent, "<End><BS>", "AB", 1, 3, true},
+    {"BackspaceRemovesTabAsOne", "\tX", kInsIndent, "<Right><BS>", "X", 1, 1, true},
+    {"BackspaceJoinsLines", "AB\r\nCD", kInsIndent, "<Down><BS>", "ABCD", 1, 3, true},
+    {"CtrlBackspaceDeletesLeft", "ABC", kInsIndent, "<End><x7F>", "AB", 1, 3, true},
+    {"TabColumnModeFollowsLineAbove", "LABEL   LDAA  #1\r\n", kInsIndent, "<Down><Tab>X<Tab>Y",
+     "LABEL   LDAA  #1\r\n        X     Y", 2, 16, true},
+    {"TabOnFirstLineDoesNothing", "AB", kInsIndent, "<Tab>", "AB", 1, 1, false},
+    {"RestoreLine", "ABC", kInsIndent, "XYZ<^Q>l", "ABC", 1, 4, true},
+    // Blocks.
+    {"MarkBlockWithLetters", "ABCDEF", kInsIndent, "<Right><Right><^K>b<End><^K>k", "ABCDEF", 1, 7, false, 2, 6},
+    {"F8MarksBlockEnd", "ABCDEF", kInsIndent, "<^K>B<End><F8>", "ABCDEF", 1, 7, false, 0, 6},
+    {"MarkWord", "LDAA COUNT,X", kInsIndent, "<^F><Right><Right><^K>t", "LDAA COUNT,X", 1, 6, false, 5, 10},
+    {"MarkWordOnDelimiterTakesWordBefore", "LDAA COUNT,X", kInsIndent, "<End><Left><Left><^K><^T>", "LDAA COUNT,X",
+     1, 6, false, 5, 10},
+    {"CopyBlock", "ONE\r\nTWO\r\n", kInsIndent, "<^K>b<End><^K>k<Down><Home><^K>c", "ONE\r\nONETWO\r\n", 2, 1, true, 5, 8},
+    {"CopyBlockPadsShortLine", "ONE\r\nT", kInsIndent, "<^K>b<End><^K>k<Down><End><Right><^K>c", "ONE\r\nT ONE", 2, 3,
+     true, 7, 10},
+    {"CopyInsideBlockDoesNothing", "ABCDEF", kInsIndent, "<^K>b<End><^K>k<Home><Right><^K>c", "ABCDEF", 1, 2, false,
+     0, 6},
+    {"CopyHiddenBlockDoesNothing", "ONE\r\nTWO", kInsIndent, "<^K>b<End><^K>k<^K>h<Down><^K>c", "ONE\r\nTWO", 2, 4,
+     false, 0, 3},
+    {"MoveBlockForward", "ONE\r\nTWO\r\n", kInsIndent, "<^K>b<End><^K>k<Down><End><^K>v", "\r\nTWOONE\r\n", 2, 4, true,
+     5, 8},
+    {"MoveBlockBackward", "ONE\r\nTWO", kInsIndent, "<Down><^K>b<End><^K>k<Up><Home><^K>v", "TWOONE\r\n", 1, 1, true,
+     0, 3},
+    {"DeleteBlock", "AB\r\nCDEF\r\nGH", kInsIndent, "<Down><Right><^K>b<Down><^K>k<^K>y", "AB\r\nCH", 2, 2, true, 4,
+     4},
+    {"ToBlockStartAndEnd", "AB\r\nCD\r\nEF", kInsIndent, "<Down><Right><^K>b<Down><^K>k<^Q>c<^Q>b", "AB\r\nCD\r\nEF",
+     2, 2, false, 5, 9},
+    {"ToBlockEnd", "AB\r\nCD\r\nEF", kInsIndent, "<Down><Right><^K>b<Down><^K>k<^Q>r<^Q>k", "AB\r\nCD\r\nEF", 3, 2,
+     false, 5, 9},
+};
+
+// `n` bytes of text in lines of at most 80 bytes (CR LF included).
+std::string filler(std::size_t n) {
+  std::string t;
+  while (t.size() + 80 <= n) t += std::string(78, 'a') + "\r\n";
+  t += std::string(n - t.size(), 'a');
+  return t;
+}
+
+class CommandTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandTest, KeysGiveTextAndCursor) {
+  const CommandCase& c = GetParam();
+  EditorFixture f(c.text, c.mode);
+  EXPECT_EQ(f.run(std::string(c.script) + "<^K>d"), kDoneExitCode);
+  EXPECT_EQ(f.text(), c.expected);
+  EXPECT_EQ(f.cursorLine(), c.line);
+  EXPECT_EQ(f.cursorCell(), c.cell);
+  EXPECT_EQ(isModified(f.session), c.modified);
+  if (c.blockStart >= 0) {
+    EXPECT_EQ(f.session.blockStart, static_cast<std::size_t>(c.blockStart));
+    EXPECT_EQ(f.session.blockEnd, static_cast<std::size_t>(c.blockEnd));
+  }
+  EXPECT_EQ(f.backend.overrun(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditorTyping, FullLineRefusesInsertWithBell) {
+  std::string full(249, 'a');
+  EditorFixture f(full);
+  f.run("X<End>Y<^K>d");
+  EXPECT_EQ(f.text(), full);
+  EXPECT_EQ(f.backend.bells(), 2);
+  EXPECT_FALSE(isModified(f.session));
+}
+
+TEST(EditorTyping, TabThatWouldPushCharactersOffIsRefused) {
+  std::string line(243, 'a');
+  EditorFixture f(line, kInsIndent | kTabMode);
+  f.run("<Tab><^K>d");
+  EXPECT_EQ(f.text(), line);
+  EXPECT_EQ(f.backend.bells(), 1);
+}
+
+TEST(EditorTyping, Cell249RingsTheBell) {
+  EditorFixture f("");
+  std::string script;
+  for (int i = 0; i < 248; ++i) script += "<Right>";
+  f.run(script + "x<^K>d");
+  EXPECT_EQ(f.text(), "");
+  EXPECT_EQ(f.backend.bells(), 1);
+}
+
+TEST(EditorSpace, OutOfSpaceKeepsChangesInLineBufferAndCursorOnLine) {
+  std::string text = filler(kStandardTextLimit - 3) + "\r\nb";
+  EditorFixture f(text);
+  f.backend.typeAhead = false;
+  // Two typed characters do not fit: Down is abandoned after Esc; restoring
+  // the line makes it fit again.
+  f.run("<Home>XY<Down><Esc>Z<Down><Esc><^Q>l<Down><^K>d");
+  EXPECT_TRUE(f.backend.showedStatus("ERROR: Out of space. Press <ESC> "));
+  EXPECT_TRUE(f.text() == text);
+  EXPECT_EQ(f.cursorLine(), 2);
+}
+
+TEST(EditorSpace, ExitIsRefusedWhileTheLineDoesNotFit) {
+  std::string text = filler(kStandardTextLimit);
+  EditorFixture f;
+  f.setText(text);
+  EXPECT_EQ(f.run("<Home>X<F2><Esc><BS><Del><F2>"), 5);
+  EXPECT_TRUE(f.text() == text.substr(1));
+}
+
+TEST(EditorSpace, WarningBelow500BytesLeftStaysUntilNextKey) {
+  std::string text = filler(kStandardTextLimit - 602) + "\r\n";
+  EditorFixture f(text);
+  f.backend.typeAhead = false;
+  std::string script = "<Ctrl-PgDn>";
+  for (int i = 0; i < 122; ++i) script += "x";
+  f.run(script + "<Up><F2>");
+  EXPECT_TRUE(f.backend.showedStatus("WARNING: 478 byte(s) left     "));
+  EXPECT_EQ(f.screen.rowText(1).substr(6, 5), "Line ");
+}
+
+TEST(EditorLongLine, LineOver249CellsIsSplitAt242) {
+  std::string longLine(300, 'q');
+  EditorFixture f("A\r\n" + longLine);
+  f.run("<Down><Esc><^K>d");
+  EXPECT_EQ(f.text(), "A\r\n" + longLine.substr(0, 242) + "\r\n" + longLine.substr(242));
+  EXPECT_TRUE(isModified(f.session));
+}
+
+TEST(EditorErrors, AltEShowsNoErrorsAndWaitsForEsc) {
+  EditorFixture f("AB");
+  f.backend.typeAhead = false;
+  f.run("<Alt-E>x<Down><Esc><^K>d");
+  EXPECT_TRUE(f.backend.showedStatus("*** No Errors Found. Press <ESC>"));
+  EXPECT_EQ(f.text(), "AB");
+}
+
+}  // namespace
+}  // namespace vorn::editor
