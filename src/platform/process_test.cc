@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <map>
+#include <sstream>
 
 #include "platform/printer.h"
 #include "platform/signals.h"

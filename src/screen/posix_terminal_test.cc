@@ -1,0 +1,133 @@
+#include "screen/posix_terminal.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/signals.h"
+#include "screen/screen.h"
+#include "screen/terminal_backend.h"
+
+namespace vorn::screen {
+namespace {
+
+// A pseudo-terminal pair: the program side (slave) and the test's side.
+class Pty {
+ public:
+  Pty() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    setSize(25, 80);
+  }
+  ~Pty() {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  bool ok() const { return master_ >= 0 && slave_ >= 0; }
+  int slave() const { return slave_; }
+  void setSize(int rows, int cols) {
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ::ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  void type(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // Everything the program wrote so far.
+  std::string drain() {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+      struct pollfd p = {master_, POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0) break;
+      ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag;
+}
+
+TEST(PosixTerminal, RawModeIsSetAndPutBackExactly) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  termios before;
+  ASSERT_EQ(::tcgetattr(pty.slave(), &before), 0);
+  PosixTerminal term(pty.slave(), pty.slave(), nullptr);
+  ASSERT_TRUE(term.setRaw(true));
+  termios raw;
+  ::tcgetattr(pty.slave(), &raw);
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+  ASSERT_TRUE(term.setRaw(false));
+  termios after;
+  ::tcgetattr(pty.slave(), &after);
+  EXPECT_TRUE(sameModes(before, after));
+  EXPECT_EQ(term.size(), (TerminalSize{25, 80}));
+}
+
+TEST(PosixTerminal, InputAndResizeWakeTheWait) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  platform::SignalMonitor signals;
+  std::string error;
+  ASSERT_TRUE(signals.install(&error)) << error;
+  PosixTerminal term(pty.slave(), pty.slave(), &signals);
+  term.setRaw(true);
+  EXPECT_EQ(term.wait(0, true), TerminalIo::Event::kTimeout);
+  pty.type("\x1b[A");
+  EXPECT_EQ(term.wait(1000, true), TerminalIo::Event::kInput);
+  EXPECT_EQ(term.read(), "\x1b[A");
+  pty.setSize(30, 100);
+  ::raise(SIGWINCH);
+  EXPECT_EQ(term.wait(1000, true), TerminalIo::Event::kResize);
+  EXPECT_EQ(term.size(), (TerminalSize{30, 100}));
+  ::raise(SIGHUP);
+  EXPECT_EQ(term.wait(1000, true), TerminalIo::Event::kEnd);
+  term.setRaw(false);
+}
+
+TEST(PosixTerminal, BackendOverAPtyLeavesTheTerminalAsFound) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  termios before;
+  ::tcgetattr(pty.slave(), &before);
+  PosixTerminal term(pty.slave(), pty.slave(), nullptr);
+  TerminalProfile profile;
+  profile.colours = 16;
+  {
+    TerminalBackend backend(term, profile, false);
+    ASSERT_TRUE(backend.start());
+    Screen screen(backend);
+    screen.writeString(1, 1, "\xC9\xCD VORN", 0x1E);
+    pty.type("q");
+    EXPECT_EQ(screen.readKey(), Key::character('q'));
+    std::string shown = pty.drain();
+    EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(shown.find("\xe2\x95\x94\xe2\x95\x90 VORN"), std::string::npos);
+    // The destructor restores what start() changed.
+  }
+  termios after;
+  ::tcgetattr(pty.slave(), &after);
+  EXPECT_TRUE(sameModes(before, after));
+  std::string tail = pty.drain();
+  EXPECT_NE(tail.find("\x1b[?2004l"), std::string::npos);
+  EXPECT_EQ(tail.size() - tail.rfind("\x1b[?1049l"), std::string("\x1b[?1049l").size());
+}
+
+}  // namespace
+}  // namespace vorn::screen
