@@ -40,6 +40,7 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(CTEST_JOBS)
 	$(MAKE) --no-print-directory test-asan test-tsan
+	$(MAKE) --no-print-directory fuzz-run
 
 test-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_BENCH=OFF
@@ -57,6 +58,21 @@ fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug \
 	  -DVORN_FUZZ=ON -DVORN_SANITIZE=ON -DVORN_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)
+
+# A bounded run of the assembler's fuzz target (AddressSanitizer and
+# UndefinedBehaviorSanitizer), seeded with the listing fixtures; a crash,
+# hang or leak fails the target and leaves the input in $(FUZZ_BUILD)/.
+FUZZ_TIME  ?= 30
+FUZZ_BUILD ?= build-fuzz
+.PHONY: fuzz-run
+fuzz-run: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	  -DVORN_FUZZ=ON -DVORN_SANITIZE=ON -DVORN_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target assemble_fuzz
+	corpus=$$(mktemp -d) && cp src/asm/testdata/*.ASM $$corpus/ && \
+	  ./$(FUZZ_BUILD)/src/asm/assemble_fuzz -max_total_time=$(FUZZ_TIME) -timeout=10 \
+	    -max_len=4096 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $$corpus; \
+	  status=$$?; rm -rf $$corpus; exit $$status
 
 bench: build
 

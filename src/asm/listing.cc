@@ -32,6 +32,7 @@ struct LineBuilder {
     length += n;
   }
   void text(std::string_view s) {
+    if (s.empty()) return;  // an empty view may carry a null pointer
     std::memcpy(data + length, s.data(), s.size());
     length += s.size();
   }
