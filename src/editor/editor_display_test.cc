@@ -1,0 +1,179 @@
+// The editor's window as the screen shows it: rows, colours, scrolling,
+// the status row and lazy drawing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/editor_fixture.h"
+#include "platform/file_names.h"
+
+namespace vorn::editor {
+namespace {
+
+using testing::EditorFixture;
+
+constexpr std::uint8_t kText = 0x0E, kControl = 0x07, kBlock = 0x03;
+
+std::string lines(int n) {
+  std::string t;
+  for (int i = 1; i <= n; ++i) t += "L" + std::to_string(i) + "\r\n";
+  return t;
+}
+
+std::string trimmed(std::string row) {
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row;
+}
+
+TEST(EditorDisplay, ControlBytesTabsAndFFOnTextRowAndCursorRow) {
+  std::string line = "AB\tC\x1B" "D\xFF";
+  EditorFixture f(line + "\r\n" + line);
+  f.run("<^K>d");
+  for (int row : {2, 3}) {  // cursor row (from the line buffer) and a text row
+    EXPECT_EQ(trimmed(f.row(row)), "AB      C[D\x01") << row;
+    EXPECT_EQ(f.attr(row, 9), kText);
+    EXPECT_EQ(f.attr(row, 10), kControl);
+    EXPECT_EQ(f.attr(row, 12), kText);
+  }
+  EXPECT_EQ(f.row(4), std::string(80, ' '));  // below the end of the text
+}
+
+TEST(EditorDisplay, BlockIsDrawnInEntryThreeOnBothKindsOfRow) {
+  EditorFixture f("ABCDEF\r\nABCDEF");
+  f.run("<Right><^K>b<Down><Right><Right><^K>k<Up><^K>d");
+  // Row 2: block from column 2 to the end; row 3: up to column 3.
+  EXPECT_EQ(f.attr(2, 1), kText);
+  EXPECT_EQ(f.attr(2, 2), kBlock);
+  EXPECT_EQ(f.attr(2, 6), kBlock);
+  EXPECT_EQ(f.attr(2, 7), kText);
+  EXPECT_EQ(f.attr(3, 3), kBlock);
+  EXPECT_EQ(f.attr(3, 4), kText);
+  f.run("<^K>h<^K>d");
+  EXPECT_EQ(f.attr(2, 2), kText);
+}
+
+TEST(EditorDisplay, HorizontalScrollKeepsCursorOutOfLastColumn) {
+  std::string longLine(200, 'x');
+  longLine[79] = 'A';  // cell 80
+  longLine[80] = 'B';
+  EditorFixture f(longLine);
+  std::string right;
+  for (int i = 0; i < 79; ++i) right += "<Right>";
+  f.run(right + "<^K>d");
+  EXPECT_EQ(f.state().hOffset, 1);
+  EXPECT_EQ(f.screen.cursorColumn(), 79);
+  EXPECT_EQ(f.screen.charAt(2, 79), 'A');
+  EXPECT_EQ(f.screen.charAt(2, 80), 'B');
+  f.run("<Home><^K>d");
+  EXPECT_EQ(f.state().hOffset, 0);
+  EXPECT_EQ(f.screen.cursorColumn(), 1);
+  EXPECT_EQ(f.screen.charAt(2, 80), 'A');
+}
+
+TEST(EditorDisplay, DownOnLastCursorRowScrollsOneRow) {
+  EditorFixture f(lines(60));
+  std::string down;
+  for (int i = 0; i < 21; ++i) down += "<Down>";
+  f.run(down + "<^K>d");
+  EXPECT_EQ(f.screen.cursorRow(), 23);  // text row 22 = R - 1
+  EXPECT_EQ(trimmed(f.row(2)), "L1");
+  f.run("<Down><^K>d");
+  EXPECT_EQ(f.screen.cursorRow(), 23);
+  EXPECT_EQ(trimmed(f.row(2)), "L2");
+  EXPECT_EQ(trimmed(f.row(23)), "L23");
+  EXPECT_EQ(trimmed(f.row(24)), "L24");  // row R shows the line after the cursor line
+  f.run("<PgDn><^K>d");
+  EXPECT_EQ(trimmed(f.row(2)), "L24");
+  EXPECT_EQ(f.cursorLine(), 45);
+}
+
+TEST(EditorDisplay, UpOnFirstRowScrollsDown) {
+  EditorFixture f(lines(60));
+  f.run("<PgDn><PgDn><Ctrl-Home><Up><^K>d");
+  EXPECT_EQ(f.screen.cursorRow(), 2);
+  EXPECT_EQ(trimmed(f.row(2)), "L44");
+  EXPECT_EQ(trimmed(f.row(3)), "L45");
+}
+
+TEST(EditorDisplay, ScrollCommandsMoveWindowAndKeepCursorLine) {
+  EditorFixture f(lines(60));
+  f.run("<PgDn><^Z><^K>d");
+  EXPECT_EQ(trimmed(f.row(2)), "L24");
+  EXPECT_EQ(f.cursorLine(), 23 + 1);  // cursor was on row 1: it moves down
+  f.run("<^W><^W><^K>d");
+  EXPECT_EQ(trimmed(f.row(2)), "L22");
+  EXPECT_EQ(f.cursorLine(), 24);
+  EXPECT_EQ(f.screen.cursorRow(), 4);
+}
+
+TEST(EditorDisplay, ThirteenRowWindowNeverPutsCursorOnLastTextRow) {
+  EditorFixture f(lines(40), kInsertMode | kAutoIndent, 14);
+  std::string down;
+  for (int i = 0; i < 20; ++i) down += "<Down>";
+  f.run(down + "<^K>d");
+  EXPECT_EQ(f.screen.cursorRow(), 13);  // text row 12 of 13
+  EXPECT_EQ(trimmed(f.row(14)), "L22");
+  EXPECT_EQ(f.row(15), std::string(80, ' '));  // outside the window
+}
+
+TEST(EditorDisplay, StatusRowFields) {
+  EditorFixture f("A\r\nB\r\n\tC", kInsertMode | kAutoIndent | kTabMode);
+  setFileName(f.session, "/work/src/TEST.ASM");
+  f.run("<Down><Down><Right><^K>d");
+  std::string status = f.row(1);
+  EXPECT_EQ(status.substr(6, 10), "Line 3    ");
+  EXPECT_EQ(status.substr(16, 8), "Col 9   ");
+  EXPECT_EQ(status.substr(24, 6), "Insert");
+  EXPECT_EQ(status.substr(31, 6), "Indent");
+  EXPECT_EQ(status.substr(38, 3), "Tab");
+  EXPECT_EQ(trimmed(status.substr(42)), "TEST.ASM");
+  EXPECT_EQ(f.attr(1, 7), kControl);
+  f.run("<Ins><^Q>i<^O>t<^K>d");
+  EXPECT_EQ(f.row(1).substr(24, 18), std::string(18, ' '));
+  EXPECT_EQ(trimmed(f.row(1).substr(42)), "TEST.ASM");
+}
+
+TEST(EditorDisplay, PendingSequenceIsEchoedWhileWaiting) {
+  EditorFixture f("AB");
+  f.backend.typeAhead = false;
+  f.run("<^Q>r<^K>d");
+  EXPECT_TRUE(f.backend.showedStatus("^Q"));
+  EXPECT_EQ(f.row(1).substr(0, 2), "  ");  // erased after the command
+}
+
+TEST(EditorDisplay, TypeAheadDrawsNothingUntilKeysRunOut) {
+  EditorFixture f(lines(30));
+  std::string script;
+  for (int i = 0; i < 40; ++i) script += "<Home>x<Down>";
+  f.run(script + "<^K>d");
+  EXPECT_EQ(f.backend.frames(), 0);  // no frame was shown while keys waited
+  EXPECT_EQ(trimmed(f.row(2)), "xL10");  // but the window is complete at the end
+  EXPECT_EQ(trimmed(f.row(23)), "xxxxxxxxxx");
+  EXPECT_EQ(f.cursorLine(), 31);
+}
+
+TEST(EditorDisplay, WithoutTypeAheadEveryKeyIsShown) {
+  EditorFixture f("AB");
+  f.backend.typeAhead = false;
+  f.run("xyz<^K>d");
+  EXPECT_EQ(f.backend.frames(), 5);  // before x, y, z, ^K and d
+}
+
+TEST(EditorDisplay, MonochromePalette) {
+  screen::HeadlessBackend backend;
+  backend.setMonochrome(true);
+  screen::Screen screen(backend);
+  EditorSession session;
+  ASSERT_EQ(create(session, screen, kStandardBufferSize, 1, 1, 80, 24, true, 3, ".ASM",
+                   testing::shellExitKeys()),
+            kCreated);
+  backend.type("A<^P><^A><^K>d");
+  run(session, "");
+  EXPECT_EQ(screen.attributeAt(2, 1), 0x0F);
+  EXPECT_EQ(screen.attributeAt(2, 2), 0x07);
+  EXPECT_EQ(screen.attributeAt(1, 7), 0x07);
+}
+
+}  // namespace
+}  // namespace vorn::editor
