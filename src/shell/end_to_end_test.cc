@@ -64,6 +64,7 @@ struct CommandLineCase {
   const char* stdoutHas;  // "" for nothing expected
   const char* stderrHas;
 };
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.args; }
 
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
@@ -91,6 +92,25 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"-q demo.asm", 2, "", "unknown option -q"},
                       // The workbench needs a terminal; without one it says so.
                       CommandLineCase{"demo.asm", 1, "", "vorn: "}));
+
+TEST(BundledExample, AssemblesInBatchMode) {
+  TempDir dir;
+  fs::copy_file(fs::path(VORN_SOURCE_DIR) / "examples" / "demo.asm", dir.path() / "demo.asm");
+  const std::string err = (dir.path() / "err.txt").string();
+  int status = 0;
+  const std::string out = e2e::runCapture(shellQuote(kVorn) + " --assemble " +
+                                              shellQuote((dir.path() / "demo.asm").string()) +
+                                              " --object=s19 2>" + shellQuote(err),
+                                          &status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(err);
+  EXPECT_EQ(out, "");
+  const std::string s19 = readFile(dir.path() / "demo.s19");
+  // The program's first record starts at $E000 with LDS #$00FF (8E 00 FF).
+  EXPECT_NE(s19.find("E0008E00FF"), std::string::npos) << s19;
+  // The reset vector at $FFFE holds START.
+  EXPECT_NE(s19.find("FFFEE000"), std::string::npos) << s19;
+}
 
 // ---- the workbench in a pseudo-terminal ----
 
@@ -155,6 +175,7 @@ struct EndSignalCase {
   int signal;
   const char* name;
 };
+void PrintTo(const EndSignalCase& c, std::ostream* os) { *os << c.name; }
 
 class EndSignal : public Terminal, public ::testing::WithParamInterface<EndSignalCase> {};
 

@@ -19,6 +19,7 @@ struct BoxCase {
   int left;
   int right;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.length << " characters"; }
 
 class MessageBoxGeometry : public MessagesTest, public ::testing::WithParamInterface<BoxCase> {};
 

@@ -12,6 +12,10 @@ struct ArgsCase {
   Action action;
   std::string fileName;
 };
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+  *os << "vorn";
+  for (const auto& a : c.args) *os << " " << a;
+}
 
 class ProgramArgumentsTable : public ::testing::TestWithParam<ArgsCase> {};
 

@@ -79,6 +79,25 @@ class Workbench {
   // the standard error. Empty otherwise.
   const std::string& fatalMessage() const { return fatalMessage_; }
 
+  // Source file commands, also reached from the menu.
+
+  // Returns a name typed at the framed prompt, with the default extension
+  // added when it has none (".ASM", or ".asm" for a name in lower case);
+  // empty when the user escaped or the name is illegal.
+  std::string promptFileName(std::string_view title);
+  // Replaces the session by a new one holding the named file. False when
+  // the program has ended (exit code 1 is set).
+  bool loadIntoEditor(std::string_view name);
+  // False when the program has ended (an illegal name).
+  bool reportLoadResult(int code, std::string_view name);
+  void reportSaveResult(int code, std::string_view name);
+  // Save: asks " Save as : " for the unnamed text first.
+  void saveCommand();
+  // Directory: mask input, then the pick list; loads the chosen file.
+  void directoryCommand();
+  // True while the program runs (no end with exit code 1 has happened).
+  bool running() const { return !exitCode_; }
+
   // State, for tests and later commands.
   const ShellColours& colours() const { return colours_; }
   int cursorRow() const { return cursorRow_; }
@@ -86,6 +105,7 @@ class Workbench {
   const std::string& startupFileName() const { return startupFileName_; }
   const editor::EditorSession& session() const { return session_; }
   const std::string& functionKeyLine() const { return functionKeyLine_; }
+  const platform::Clock& clock() const { return clock_; }
 
  private:
   enum class After { kEdit, kEnd };
@@ -115,25 +135,6 @@ class Workbench {
   After reopenCommWindow();     // queued 0x83
   After notYetAvailable();      // commands of later parts
 
- public:
-  // Source file commands, also reached from the menu.
-  // Returns a name typed at the framed prompt, with ".ASM" added when it has
-  // no extension; empty when the user escaped or the name is illegal.
-  std::string promptFileName(std::string_view title);
-  // Replaces the session by a new one holding the named file. False when
-  // the program has ended (exit code 1 is set).
-  bool loadIntoEditor(std::string_view name);
-  // False when the program has ended (an illegal name).
-  bool reportLoadResult(int code, std::string_view name);
-  void reportSaveResult(int code, std::string_view name);
-  // Save: asks " Save as : " for the unnamed text first.
-  void saveCommand();
-  // Directory: mask input, then the pick list; loads the chosen file.
-  void directoryCommand();
-  // True while the program runs (no end with exit code 1 has happened).
-  bool running() const { return !exitCode_; }
-
- private:
   void saveWithBackupAndReport();
   bool isUnnamed() const;
   void clearFirstRow();

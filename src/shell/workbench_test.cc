@@ -17,6 +17,7 @@
 #include "platform/file_names.h"
 #include "screen/headless_backend.h"
 #include "shell/function_key_line.h"
+#include "shell/messages.h"
 
 namespace vorn::shell {
 namespace {
@@ -194,6 +195,20 @@ TEST_F(WorkbenchTest, IdleHookRecordsTheCursorRow) {
   EXPECT_EQ(workbench.cursorRow(), 4);
 }
 
+// The commands of later parts return to the editor for now; the queued
+// bytes 0x82 and 0x83 are exit keys too.
+class LaterCommand : public WorkbenchTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LaterCommand, ReturnsToTheEditor) {
+  EXPECT_EQ(runWith(std::nullopt, std::string(GetParam()) + "x" + GetParam() + "<^K><^D>"), 0);
+  EXPECT_EQ(read("NONAME.ASM"), "x");
+  // The legend was drawn for every run.
+  for (const auto& g : backend.snapshots) EXPECT_EQ(rowOf(g, 25), plainText(buildFunctionKeyLine()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand,
+                         ::testing::Values("<F4>", "<F10>", "<F1>", "<F9>", "<F7>", "<x82>", "<x83>"));
+
 // ---- ending: F5, Alt-X, Ctrl-K Ctrl-D ----
 
 struct EndCase {
@@ -203,6 +218,7 @@ struct EndCase {
   const char* onDisk;   // prog.asm afterwards
   bool backup;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class F5Ending : public WorkbenchTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -291,6 +307,36 @@ TEST_F(WorkbenchTest, SaveAsPromptIsTheFramedBox) {
   EXPECT_TRUE(files().empty());
 }
 
+// A save that cannot make its backup (the backup name is a directory that
+// is not empty) fails with code 1: the message waits for a key, the text
+// stays modified, and the ending keys still end the program.
+struct SaveFailureCase {
+  const char* name;
+  const char* script;
+  int prompts;  // F5 questions afterwards
+};
+void PrintTo(const SaveFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveFailure : public WorkbenchTest, public ::testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(SaveFailure, IsReportedAndTheTextStaysModified) {
+  const SaveFailureCase& c = GetParam();
+  write("prog.asm", "old\n");
+  fs::create_directories(dir_ / "prog.bak" / "inside");
+  EXPECT_EQ(runWith("prog.asm", c.script), 0);
+  const std::string message = "Unable to create output file " + full("prog.asm") + " Hit any key ...";
+  EXPECT_EQ(framesShowing(fitMessage(message)), 1);
+  EXPECT_EQ(framesShowing(kSaveOnExit), c.prompts);
+  EXPECT_EQ(read("prog.asm"), "old\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveFailure,
+    ::testing::Values(SaveFailureCase{"F2", "x<F2><F9><F5>n", 1},
+                      SaveFailureCase{"F5Yes", "x<F5>y<F9>", 1},
+                      SaveFailureCase{"DoneCommand", "x<^K><^D><F9>", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- F3 and Ctrl-F3 ----
 
 TEST_F(WorkbenchTest, F3WithANewNameGivesAnEmptyTextUnderThatName) {
@@ -317,6 +363,7 @@ struct IllegalNameCase {
   const char* script;
   const char* shownName; // as typed, with the extension added
 };
+void PrintTo(const IllegalNameCase& c, std::ostream* os) { *os << c.name; }
 
 class IllegalName : public WorkbenchTest, public ::testing::WithParamInterface<IllegalNameCase> {};
 
@@ -382,6 +429,7 @@ struct DirectoryCase {
   const char* script;    // mask input, then the pick list
   const char* loaded;    // the text's file afterwards
 };
+void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << c.name; }
 
 class Directory : public WorkbenchTest, public ::testing::WithParamInterface<DirectoryCase> {};
 
@@ -439,6 +487,7 @@ struct EmergencyCase {
   int at;                // the copy is made when this key (from 0) is about to be read
   const char* copy;      // prog.asm.save, or nullptr for none
 };
+void PrintTo(const EmergencyCase& c, std::ostream* os) { *os << c.name; }
 
 class EmergencyCopy : public WorkbenchTest, public ::testing::WithParamInterface<EmergencyCase> {};
 
