@@ -145,7 +145,9 @@ TEST_F(Terminal, EditSaveUnderANewNameAndQuit) {
   // The first screen: the legend on row 25, the status row naming the text.
   ASSERT_TRUE(tmux->waitForText("F10-Menu")) << dump();
   EXPECT_EQ(tmux->row(25), legend()) << dump();
-  ASSERT_TRUE(tmux->waitForText("NONAME.ASM")) << dump();
+  ASSERT_TRUE(tmux->waitUntil([&] { return tmux->row(1).find("NONAME.ASM") != std::string::npos; }))
+      << dump();
+  EXPECT_NE(tmux->row(1).find("Line 1"), std::string::npos) << dump();
 
   tmux->type("hello vorn");
   ASSERT_TRUE(tmux->waitForText("hello vorn")) << dump();
@@ -154,7 +156,9 @@ TEST_F(Terminal, EditSaveUnderANewNameAndQuit) {
   tmux->type("kept");
   tmux->keys({"Enter"});
   // Saved: the status row shows the new name.
-  ASSERT_TRUE(tmux->waitForText("kept.asm")) << dump();
+  ASSERT_TRUE(tmux->waitUntil([&] { return tmux->row(1).find("kept.asm") != std::string::npos; }))
+      << dump();
+  EXPECT_EQ(tmux->row(2), "hello vorn");
   tmux->keys({"F5"});
   ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "after.txt"); })) << dump();
 
