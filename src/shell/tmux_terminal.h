@@ -79,7 +79,7 @@ class TmuxTerminal {
   // with cwd as its directory. env entries are NAME=VALUE.
   bool start(const std::string& command, const std::string& cwd,
              const std::vector<std::string>& env = {}) {
-    std::string line = "tmux -S " + shellQuote(socket_) + " -f " + shellQuote(conf_) +
+    std::string line = "env -u TMUX tmux -S " + shellQuote(socket_) + " -f " + shellQuote(conf_) +
                        " new-session -d -x 80 -y 25 -c " + shellQuote(cwd);
     for (const auto& e : env) line += " -e " + shellQuote(e);
     line += " " + shellQuote(command) + " 2>&1";
@@ -153,7 +153,7 @@ class TmuxTerminal {
   }
 
   std::string tmux(const std::string& args) {
-    return runCapture("tmux -S " + shellQuote(socket_) + " " + args + " 2>/dev/null");
+    return runCapture("env -u TMUX tmux -S " + shellQuote(socket_) + " " + args + " 2>/dev/null");
   }
 
  private:
