@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "screen/headless_backend.h"
 
 namespace vorn::screen {
@@ -159,6 +161,27 @@ TEST(KeyDecoder, PasteArrivesAsTypedText) {
   d.feed("1~\x1bOP", out);
   EXPECT_FALSE(d.inPaste());
   EXPECT_EQ(out, keys("ab<Enter><F1>"));
+}
+
+TEST(KeyDecoder, HowTheBytesAreSplitDoesNotMatter) {
+  // Sequences of every kind, run together as fast typing delivers them.
+  const std::string pieces[] = {"\x1b[1;5D", "a", "\x1bOP", "\x1b[[B", "\xc3\xa9", "\x1b[15;2~", "\r\n",
+                                "\x1bx", "\x1b[200~p\r\nq\x1b[201~", "\x1b[99~", "\x7f", "\x1b" "5", "\x1b[5^"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    for (int i = 0; i < 12; ++i) bytes += pieces[rng() % std::size(pieces)];
+    std::vector<Key> whole = decodeKeys(bytes);
+    KeyDecoder d;
+    std::vector<Key> split;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+      std::size_t n = 1 + rng() % 5;
+      d.feed(std::string_view(bytes).substr(pos, n), split);
+      pos += n;
+    }
+    d.flush(split);
+    ASSERT_EQ(split, whole) << round;
+  }
 }
 
 }  // namespace
