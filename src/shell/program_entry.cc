@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -55,7 +56,21 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
     std::_Exit(1);
   });
 
-  const int code = workbench.run();
+  int code = 1;
+  try {
+    code = workbench.run();
+  } catch (const std::exception& e) {
+    // Nothing below throws by design; should the library (memory) do so,
+    // the end is still an orderly one: the text is kept, the terminal
+    // restored.
+    std::string savedAs, saveError;
+    workbench.saveEmergencyCopy(&savedAs, &saveError);
+    backend->restore();
+    signals.uninstall();
+    std::fprintf(stderr, "vorn: %s\n", e.what());
+    if (!savedAs.empty()) std::fprintf(stderr, "vorn: the modified text was saved as %s\n", savedAs.c_str());
+    return 1;
+  }
   backend->restore();
   signals.uninstall();
   if (code != 0 && !workbench.fatalMessage().empty())
