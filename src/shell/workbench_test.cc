@@ -357,6 +357,34 @@ TEST_F(WorkbenchTest, F3OnAModifiedTextOffersToSaveFirst) {
   // The second F3 found the text saved and asked nothing.
 }
 
+// The typed name gets the default extension in the spelling of the
+// platform's rule; the file loaded is then saved by Ctrl-K Ctrl-D.
+struct TypedNameCase {
+  const char* name;
+  const char* existing;  // the one file there before
+  const char* typed;
+  const char* saved;     // the file that got the typed 'z'
+};
+void PrintTo(const TypedNameCase& c, std::ostream* os) { *os << c.name; }
+
+class TypedName : public WorkbenchTest, public ::testing::WithParamInterface<TypedNameCase> {};
+
+TEST_P(TypedName, LoadsTheFileItNames) {
+  const TypedNameCase& c = GetParam();
+  write(c.existing, "text\n");
+  EXPECT_EQ(runWith(std::nullopt, std::string("<F3>") + c.typed + "<Enter>z<^K><^D>"), 0);
+  EXPECT_EQ(read(c.saved), c.saved == std::string(c.existing) ? "ztext\n" : "z");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedName,
+    ::testing::Values(TypedNameCase{"LowerCase", "prog.asm", "prog", "prog.asm"},
+                      TypedNameCase{"UpperCase", "PROG.ASM", "PROG", "PROG.ASM"},
+                      TypedNameCase{"OtherSpellingExists", "prog.ASM", "prog", "prog.ASM"},
+                      TypedNameCase{"OwnExtension", "notes.txt", "notes.txt", "notes.txt"},
+                      TypedNameCase{"NewFileTakesTheRule", "other.asm", "Fresh", "Fresh.asm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct IllegalNameCase {
   const char* name;
   bool named;            // started on prog.asm, else on the unnamed text
