@@ -73,18 +73,27 @@ void appendTwoDigits(std::string& out, int value) {
 }  // namespace
 
 ListingWriter::~ListingWriter() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr) {
+    flushBuffer();
+    std::fclose(file_);
+  }
 }
 
 bool ListingWriter::createListingFile(const std::string& path, std::string_view sourceName,
                                       const DateTime& now, std::string* error) {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr) {
+    flushBuffer();
+    std::fclose(file_);
+  }
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) {
     if (error != nullptr) *error = "Cannot create listing file " + path + ".";
     return false;
   }
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  // Lines are collected in buffer_ and written in large blocks.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(kBufferSize);
+  buffered_ = 0;
   writeFailed_ = false;
   pageLength_ = kDefaultPageLength;
   pageWidth_ = kDefaultPageWidth;
@@ -115,6 +124,7 @@ bool ListingWriter::createListingFile(const std::string& path, std::string_view 
 
 bool ListingWriter::closeListingFile(std::string* error) {
   if (file_ == nullptr) return true;
+  flushBuffer();
   const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
@@ -125,11 +135,25 @@ bool ListingWriter::closeListingFile(std::string* error) {
   return true;
 }
 
-void ListingWriter::writeRaw(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-      std::fwrite("\r\n", 1, 2, file_) != 2) {
+void ListingWriter::flushBuffer() {
+  if (buffered_ > 0 && std::fwrite(buffer_.get(), 1, buffered_, file_) != buffered_) {
     writeFailed_ = true;
   }
+  buffered_ = 0;
+}
+
+void ListingWriter::writeRaw(std::string_view text) {
+  if (buffered_ + text.size() + 2 > kBufferSize) {
+    flushBuffer();
+    if (text.size() + 2 > kBufferSize) {  // longer than the whole buffer
+      if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) writeFailed_ = true;
+      text = {};
+    }
+  }
+  if (!text.empty()) std::memcpy(buffer_.get() + buffered_, text.data(), text.size());
+  buffered_ += text.size();
+  buffer_[buffered_++] = '\r';
+  buffer_[buffered_++] = '\n';
 }
 
 void ListingWriter::writePageHeader() {

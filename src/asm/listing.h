@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -99,10 +100,16 @@ class ListingWriter {
 
  private:
   void writePageHeader();
+  // One line and its CR LF into the output buffer.
   void writeRaw(std::string_view text);
+  void flushBuffer();
+
+  static constexpr std::size_t kBufferSize = 1 << 16;
 
   std::FILE* file_ = nullptr;
   bool writeFailed_ = false;
+  std::unique_ptr<char[]> buffer_;  // kBufferSize bytes while a file is open
+  std::size_t buffered_ = 0;
 
   std::uint16_t pageLength_ = kDefaultPageLength;
   std::uint16_t pageWidth_ = kDefaultPageWidth;

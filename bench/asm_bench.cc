@@ -1,0 +1,190 @@
+// Assembler throughput and memory: generated sources of 10k, 100k and 1M
+// lines (nested INCLUDE files, since the editor text is limited), each
+// assembled in two configurations - object file only, and listing + cycle
+// column + object file - in a child process of its own, so that the peak
+// resident size (getrusage ru_maxrss) belongs to that run alone.
+//
+//   asm_bench                      the table for 10k, 100k and 1M lines
+//   asm_bench generate DIR LINES   write the sources: MAIN.ASM and its
+//                                  include files for VORN, main.s and its
+//                                  .include files for GNU as (same program)
+//   asm_bench run DIR [listing]    assemble DIR/MAIN.ASM once and print
+//                                  "seconds peak_kb"
+//
+// bench/asm_vs_gnu.sh runs the same sources through m68hc11-as side by side.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+
+namespace {
+
+constexpr long kChunkLines = 10000;  // lines per include file
+constexpr int kBlockLines = 10;
+
+// One block of ten lines in both syntaxes, label number n. The mix: a
+// labelled immediate load with a comment, direct and extended stores, a
+// 16-bit immediate, indexed, a backward branch, a subroutine call, data,
+// an inherent instruction and a comment line.
+void writeBlock(std::ostream& vorn, std::ostream& gnu, long n) {
+  char label[24];
+  std::snprintf(label, sizeof label, "B%07ld", n);
+  vorn << label << " LDAA #$12 ; load the first value\r\n"
+       << " STAA $40\r\n"
+       << " LDX #$1000\r\n"
+       << " LDAB 5,X\r\n"
+       << " STAB $1234\r\n"
+       << " BNE " << label << "\r\n"
+       << " JSR SUBR\r\n"
+       << " DB 1,2,3,4\r\n"
+       << " INCB\r\n"
+       << "; a comment line\r\n";
+  gnu << label << ": ldaa #0x12 ; load the first value\n"
+      << " staa *0x40\n"
+      << " ldx #0x1000\n"
+      << " ldab 5,x\n"
+      << " stab 0x1234\n"
+      << " bne " << label << "\n"
+      << " jsr SUBR\n"
+      << " .byte 1,2,3,4\n"
+      << " incb\n"
+      << "; a comment line\n";
+}
+
+bool generate(const std::string& dir, long lines) {
+  const long chunks = (lines + kChunkLines - 1) / kChunkLines;
+  std::ofstream vornMain(dir + "/MAIN.ASM", std::ios::binary);
+  std::ofstream gnuMain(dir + "/main.s", std::ios::binary);
+  std::ofstream vornGroup(dir + "/GROUP.ASM", std::ios::binary);
+  std::ofstream gnuGroup(dir + "/group.s", std::ios::binary);
+  vornMain << "* generated: " << lines << " lines\r\n ORG $C000\r\nSUBR RTS\r\n"
+           << " INCLUDE 'GROUP.ASM'\r\n END\r\n";
+  gnuMain << "; generated: " << lines << " lines\nSUBR: rts\n.include \"group.s\"\n";
+  long block = 0;
+  for (long c = 0; c < chunks; ++c) {
+    char name[32];
+    std::snprintf(name, sizeof name, "C%04ld.ASM", c);
+    vornGroup << " INCLUDE '" << name << "'\r\n";
+    std::ofstream vorn(dir + "/" + name, std::ios::binary);
+    std::snprintf(name, sizeof name, "c%04ld.s", c);
+    gnuGroup << ".include \"" << name << "\"\n";
+    std::ofstream gnu(dir + "/" + name, std::ios::binary);
+    const long here = std::min(kChunkLines, lines - c * kChunkLines);
+    for (long l = 0; l < here; l += kBlockLines) writeBlock(vorn, gnu, block++);
+    if (!vorn || !gnu) return false;
+  }
+  return vornMain && gnuMain && vornGroup && gnuGroup;
+}
+
+// Assembles DIR/MAIN.ASM once; returns 0 on success.
+int runOnce(const std::string& dir, bool listing, double& seconds, long& peakKb) {
+  std::ifstream in(dir + "/MAIN.ASM", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  text += '\x1A';
+  if (chdir(dir.c_str()) != 0) return 1;  // include files are found from here
+  vorn::asm_::AssemblyOutcome outcome;
+  const auto start = std::chrono::steady_clock::now();
+  vorn::asm_::assemble(dir + "/MAIN.ASM", text, listing, true, 's', listing, false, listing,
+                       outcome);
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  peakKb = usage.ru_maxrss;
+  if (outcome.failed != 0) {
+    std::fprintf(stderr, "assembly failed: line %u: %s\n", outcome.errorLine,
+                 outcome.message.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// The same in a child process, so that its peak size is its own.
+bool runInChild(const std::string& dir, bool listing, double& seconds, long& peakKb) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    double childSeconds = 0;
+    long childPeak = 0;
+    const int status = runOnce(dir, listing, childSeconds, childPeak);
+    char line[64];
+    const int n = std::snprintf(line, sizeof line, "%.6f %ld\n", childSeconds, childPeak);
+    if (write(fds[1], line, static_cast<std::size_t>(n)) != n) _exit(1);
+    _exit(status);
+  }
+  close(fds[1]);
+  char line[64] = {};
+  const ssize_t n = read(fds[0], line, sizeof line - 1);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  return std::sscanf(line, "%lf %ld", &seconds, &peakKb) == 2;
+}
+
+int table() {
+  char pattern[] = "/tmp/vorn_bench_XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (made == nullptr) return 1;
+  const std::string root = made;
+  std::printf("%10s  %-22s %10s %14s %12s\n", "lines", "configuration", "seconds", "lines/s",
+              "peak KiB");
+  int result = 0;
+  for (const long lines : {10000L, 100000L, 1000000L}) {
+    const std::string dir = root + "/" + std::to_string(lines);
+    if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0 || !generate(dir, lines)) {
+      std::fprintf(stderr, "cannot generate %s\n", dir.c_str());
+      return 1;
+    }
+    for (const bool listing : {false, true}) {
+      double seconds = 0;
+      long peak = 0;
+      if (!runInChild(dir, listing, seconds, peak)) {
+        std::fprintf(stderr, "run failed for %ld lines\n", lines);
+        result = 1;
+        continue;
+      }
+      std::printf("%10ld  %-22s %10.3f %14.0f %12ld\n", lines,
+                  listing ? "listing+cycles+object" : "object only", seconds, lines / seconds,
+                  peak);
+      std::fflush(stdout);
+    }
+  }
+  std::system(("rm -rf '" + root + "'").c_str());
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return table();
+  if (args.size() == 3 && args[0] == "generate") {
+    return generate(args[1], std::atol(args[2].c_str())) ? 0 : 1;
+  }
+  if ((args.size() == 2 || args.size() == 3) && args[0] == "run") {
+    const bool listing = args.size() == 3 && args[2] == "listing";
+    double seconds = 0;
+    long peak = 0;
+    const int status = runOnce(args[1], listing, seconds, peak);
+    std::printf("%.6f %ld\n", seconds, peak);
+    return status;
+  }
+  std::fprintf(stderr,
+               "usage: asm_bench | asm_bench generate DIR LINES | asm_bench run DIR [listing]\n");
+  return 2;
+}
