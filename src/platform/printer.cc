@@ -48,10 +48,6 @@ bool writeAllNoSigpipe(int fd, std::string_view bytes) {
 
 }  // namespace
 
-EnvLookup processEnvironment() {
-  return [](const char* name) -> const char* { return std::getenv(name); };
-}
-
 std::string printerCommand(const EnvLookup& env) {
   const char* v = env ? env("VORN_PRINTER") : nullptr;
   if (v != nullptr && *v != '\0') return v;

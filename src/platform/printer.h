@@ -4,15 +4,12 @@
 // command's own output is discarded, so that it cannot disturb the screen.
 // Printer errors are not reported to the user; the bool is for tests.
 
-#include <functional>
 #include <string>
 #include <string_view>
 
-namespace vorn::platform {
+#include "platform/environment.h"
 
-// Looks an environment variable up; nullptr when unset. Tests pass their own.
-using EnvLookup = std::function<const char*(const char*)>;
-EnvLookup processEnvironment();
+namespace vorn::platform {
 
 // The printer command: $VORN_PRINTER when set and not empty, else "lpr".
 std::string printerCommand(const EnvLookup& env);

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/printer.h"  // EnvLookup
+#include "platform/environment.h"
 
 namespace vorn::platform {
 

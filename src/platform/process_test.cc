@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,27 @@ TEST(Process, ChildStartsWithDefaultSignalsAndTheParentKeepsItsOwn) {
   struct sigaction now;
   sigaction(SIGINT, nullptr, &now);
   EXPECT_NE(now.sa_handler, SIG_IGN);  // put back after the child
+  EXPECT_EQ(ignored & (1ull << (SIGINT - 1)), 0u) << mask;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Process, TheInterpreterGetsCtrlCWhileTheParentIgnoresIt) {
+  char tmpl[] = "/tmp/vorn-shell-XXXXXX";
+  std::string dir = ::mkdtemp(tmpl);
+  std::string script = dir + "/shell.sh";
+  {
+    std::ofstream s(script);
+    s << "#!/bin/sh\ngrep SigIgn /proc/$$/status > " << dir << "/status\n";
+  }
+  ::chmod(script.c_str(), 0755);
+  ASSERT_EQ(runInteractive(script), 0);
+  std::ifstream in(dir + "/status");
+  std::string label, mask;
+  in >> label >> mask;
+  ASSERT_EQ(label, "SigIgn:");
+  unsigned long long ignored = std::stoull(mask, nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGINT - 1)), 0u) << mask;
+  EXPECT_EQ(ignored & (1ull << (SIGQUIT - 1)), 0u) << mask;
   std::filesystem::remove_all(dir);
 }
 
@@ -105,6 +127,10 @@ TEST(Signals, HandlersOnlyRecordAndThePipeWakes) {
   EXPECT_TRUE(ev.endRequested);
   EXPECT_EQ(ev.endSignal, SIGTERM);
   EXPECT_TRUE(monitor.take().endRequested);  // stays reported
+  monitor.uninstall();
+  ASSERT_TRUE(monitor.install(&error));
+  ::raise(SIGINT);
+  EXPECT_EQ(monitor.take().endSignal, SIGINT);
   monitor.uninstall();
   monitor.uninstall();
   struct sigaction now;

@@ -17,7 +17,7 @@ volatile sig_atomic_t gEndSignal = 0;
 int gPipe[2] = {-1, -1};
 bool gInstalled = false;
 
-struct sigaction gOldHup, gOldTerm, gOldWinch, gOldPipe;
+struct sigaction gOldHup, gOldTerm, gOldInt, gOldWinch, gOldPipe;
 
 void onSignal(int sig) {
   int saved = errno;
@@ -66,6 +66,7 @@ bool SignalMonitor::install(std::string* error) {
   sa.sa_flags = SA_RESTART;
   ::sigaction(SIGHUP, &sa, &gOldHup);
   ::sigaction(SIGTERM, &sa, &gOldTerm);
+  ::sigaction(SIGINT, &sa, &gOldInt);
   ::sigaction(SIGWINCH, &sa, &gOldWinch);
   struct sigaction ignore;
   std::memset(&ignore, 0, sizeof ignore);
@@ -83,6 +84,7 @@ void SignalMonitor::uninstall() {
   if (!installed_) return;
   ::sigaction(SIGHUP, &gOldHup, nullptr);
   ::sigaction(SIGTERM, &gOldTerm, nullptr);
+  ::sigaction(SIGINT, &gOldInt, nullptr);
   ::sigaction(SIGWINCH, &gOldWinch, nullptr);
   ::sigaction(SIGPIPE, &gOldPipe, nullptr);
   for (int& fd : gPipe) {

@@ -1,6 +1,9 @@
 #pragma once
 // The signals the workbench reacts to: SIGHUP and SIGTERM (end the program,
 // saving a modified text first) and SIGWINCH (the terminal changed size).
+// SIGINT, which the keyboard cannot send in raw mode but `kill -INT` can,
+// is an end request like SIGTERM, so that this end too restores the
+// terminal and keeps the text.
 //
 // The handlers only set a flag and write one byte to a self-pipe; the main
 // loop polls readFd() beside the terminal and asks take() what arrived.
@@ -15,8 +18,8 @@ namespace vorn::platform {
 
 struct SignalEvents {
   bool resized = false;      // SIGWINCH
-  bool endRequested = false; // SIGHUP or SIGTERM
-  int endSignal = 0;         // which of the two came first, 0 if none
+  bool endRequested = false; // SIGHUP, SIGTERM or SIGINT
+  int endSignal = 0;         // which came first, 0 if none
 };
 
 class SignalMonitor {
