@@ -435,6 +435,27 @@ TEST_F(WorkbenchTest, CtrlF3OnAModifiedTextOffersToSave) {
   EXPECT_EQ(read("second.bak"), "second\n");
 }
 
+TEST_F(WorkbenchTest, CtrlF3OnAStartupFileWhoseDirectoryVanishedEndsWithCodeOne) {
+  fs::create_directory(dir_ / "sub");
+  write("sub/first.asm", "first\n");
+  write("other.asm", "other\n");
+  const std::string script = "<F3>other<Enter><Ctrl-F3>";
+  // The directory goes away while the editor waits for Ctrl-F3.
+  backend.beforeKey = [&](int index) {
+    if (index == 7) fs::remove_all(dir_ / "sub");
+  };
+  backend.type(script);
+  Workbench workbench(screen, clock, std::string("sub/first.asm"));
+  EXPECT_EQ(workbench.run(), 1);
+  EXPECT_TRUE(backend.exhausted());
+  const std::string message = "Illegal file name " + full("sub/first.asm");
+  EXPECT_EQ(workbench.fatalMessage(), message);
+  EXPECT_NE(rowOf(screen.grid(), 12).find(message), std::string::npos);
+  EXPECT_EQ(screen.cursorRow(), 24);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_FALSE(exists("sub"));
+}
+
 // ---- truncated load ----
 
 TEST_F(WorkbenchTest, TruncatedLoadWarnsRingsAndKeepsTheFirstPart) {
