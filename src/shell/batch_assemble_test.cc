@@ -1,0 +1,183 @@
+// Batch mode, end to end: the real executable with a command line, its exit
+// code, its two output streams and the files it leaves.
+
+#include "shell/batch_assemble.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+namespace vorn::shell {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class BatchAssembleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vorn_batch_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  void writeFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(dir_ + "/" + name, std::ios::binary);
+    out << bytes;
+  }
+  std::string readFile(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool exists(const std::string& name) const {
+    struct stat st;
+    return stat((dir_ + "/" + name).c_str(), &st) == 0;
+  }
+
+  // Runs `vorn --assemble ARGS` with the scratch directory as the current
+  // directory.
+  Outcome run(const std::string& args) const {
+    const std::string command = "cd '" + dir_ + "' && '" VORN_EXECUTABLE "' --assemble " + args +
+                                " >'" + dir_ + "/.out' 2>'" + dir_ + "/.err'";
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = readFile(".out");
+    outcome.err = readFile(".err");
+    return outcome;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(BatchAssembleTest, SuccessIsSilentAndWritesTheOutputsBesideTheSource) {
+  ASSERT_EQ(std::system(("mkdir '" + dir_ + "/src'").c_str()), 0);
+  writeFile("src/prog.asm", " ORG $C000\r\nSTART LDAA #1\r\n BRA START\r\n\x1A");
+  const Outcome o = run("src/prog.asm --listing --object=s19 --cycles --macros --includes");
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "");
+  EXPECT_THAT(readFile("src/prog.s19"), HasSubstr("S107C000860120FC"));
+  EXPECT_THAT(readFile("src/prog.lst"), HasSubstr(" C000 [02] 8601         2  START LDAA #1"));
+  EXPECT_FALSE(exists("src/prog.hex"));
+}
+
+TEST_F(BatchAssembleTest, OptionsSelectTheOutputs) {
+  writeFile("a.asm", " NOP\n");
+  EXPECT_EQ(run("a.asm").exitCode, 0);
+  EXPECT_FALSE(exists("a.lst"));
+  EXPECT_FALSE(exists("a.hex"));
+  EXPECT_EQ(run("a.asm --object=hex").exitCode, 0);
+  EXPECT_EQ(readFile("a.hex"), ":0100000001FE\r\n:00000001FF\r\n");
+  EXPECT_FALSE(exists("a.lst"));
+}
+
+TEST_F(BatchAssembleTest, FileIsFoundWithTheDefaultExtension) {
+  writeFile("prog.asm", " NOP\r\n");
+  writeFile("UPPER.ASM", " NOP\r\n");
+  EXPECT_EQ(run("prog --object=hex").exitCode, 0);
+  EXPECT_TRUE(exists("prog.hex"));
+  EXPECT_EQ(run("UPPER --listing").exitCode, 0);
+  EXPECT_TRUE(exists("UPPER.LST"));
+}
+
+TEST_F(BatchAssembleTest, FailuresNameSourceAndLine) {
+  struct Case {
+    const char* file;
+    const char* args;
+    const char* expected;
+  } cases[] = {
+      {"bad.asm", "bad.asm", "bad.asm:3: Unrecognized operation.\n"},
+      {"bad.asm", "bad", "bad.asm:3: Unrecognized operation.\n"},
+      {"inc.asm", "inc.asm", "INC.ASM:2: Parameter : invalid, too large, missing, or out of range\n"},
+      {"mac.asm", "mac.asm", "mac.asm:5: Inside macro ... Parameter : invalid, too large, missing, "
+                             "or out of range\n"},
+  };
+  writeFile("bad.asm", " NOP\r\n NOP\r\n FOO\r\n NOP\r\n");
+  // LF line ends; the failing line is not the file's last (the last line
+  // of an include file counts against the including source).
+  writeFile("INC.ASM", " NOP\n LDAA #$100\n NOP\n");
+  writeFile("inc.asm", " NOP\r\n INCLUDE 'INC.ASM'\r\n NOP\r\n");
+  writeFile("mac.asm", " MACRO M\r\n LDAA #$100\r\n$MACROEND\r\n NOP\r\n M\r\n");
+  for (const Case& c : cases) {
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.exitCode, 1) << c.args;
+    EXPECT_EQ(o.err, c.expected) << c.args;
+    EXPECT_EQ(o.out, "") << c.args;
+  }
+}
+
+TEST_F(BatchAssembleTest, LfFilesAndTheEndMarkAreReadAsTheEditorReadsThem) {
+  // LF line ends; the second line is the error. Bytes after the end mark
+  // are not part of the text.
+  writeFile("lf.asm", " NOP\n FOO\n");
+  EXPECT_EQ(run("lf.asm").err, "lf.asm:2: Unrecognized operation.\n");
+  writeFile("z.asm", " NOP\r\n\x1A FOO\r\n");
+  EXPECT_EQ(run("z.asm").exitCode, 0);
+}
+
+TEST_F(BatchAssembleTest, UnreadableOrTooLongFilesFail) {
+  Outcome o = run("missing.asm");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err, "vorn: missing.asm: No such file or directory\n");
+  ASSERT_EQ(std::system(("mkdir '" + dir_ + "/d.asm'").c_str()), 0);
+  o = run("d.asm");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err, "vorn: d.asm: is a directory\n");
+  std::string big;
+  while (big.size() <= 51352) big += " NOP ; a line of padding text\r\n";
+  writeFile("big.asm", big);
+  o = run("big.asm");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_THAT(o.err, HasSubstr("big.asm: too long for the editor text"));
+}
+
+TEST_F(BatchAssembleTest, UsageErrorsExitWithTwo) {
+  writeFile("a.asm", " NOP\r\n");
+  for (const char* args : {"", "--listing", "a.asm --object", "a.asm --object=bin",
+                           "a.asm --list", "a.asm b.asm", "a.asm -x"}) {
+    const Outcome o = run(args);
+    EXPECT_EQ(o.exitCode, 2) << args;
+    EXPECT_THAT(o.err, StartsWith("vorn: ")) << args;
+    EXPECT_THAT(o.err, HasSubstr("usage: vorn")) << args;
+    EXPECT_EQ(o.out, "") << args;
+  }
+}
+
+TEST(BatchRequest, ParsesTheSixOptions) {
+  BatchRequest r;
+  std::string error;
+  ASSERT_TRUE(parseBatchRequest({"--cycles", "x", "--object=s19", "--macros"}, r, error));
+  EXPECT_EQ(r.fileName, "x");
+  EXPECT_TRUE(r.object);
+  EXPECT_EQ(r.objectKind, 's');
+  EXPECT_TRUE(r.cycles);
+  EXPECT_TRUE(r.macros);
+  EXPECT_FALSE(r.listing);
+  EXPECT_FALSE(r.includes);
+  ASSERT_TRUE(parseBatchRequest({"x", "--object=s19", "--object=hex", "--listing", "--includes"},
+                                r, error));
+  EXPECT_EQ(r.objectKind, 'h');
+  EXPECT_TRUE(r.listing);
+  EXPECT_TRUE(r.includes);
+}
+
+}  // namespace
+}  // namespace vorn::shell
