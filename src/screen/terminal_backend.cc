@@ -120,7 +120,11 @@ void TerminalBackend::handleResize() {
     return;
   }
   writer_ = WriterState{};
-  if (haveModel_) send(writeFrame(writer_, model_, cursor_, style_));
+  if (haveModel_) {
+    send(writeFrame(writer_, model_, cursor_, style_));
+  } else {
+    send("\x1b[0m\x1b[H\x1b[2J");  // take the notice away until the first frame
+  }
 }
 
 void TerminalBackend::requestEnd() {

@@ -174,15 +174,46 @@ TEST(TerminalProfile, FromTerminfoEntries) {
   EXPECT_FALSE(profileFromTerminfo(dumb).addressable);
 }
 
-TEST(TerminalProfile, ReadsTheInstalledXtermEntry) {
-  TerminfoData data;
+TEST(TerminalProfile, InstalledEntriesDecodeToTheirKeys) {
+  struct Expect {
+    const char* cap;
+    const char* keys;
+  } expects[] = {
+      {"kf1", "<F1>"},     {"kf2", "<F2>"},     {"kf3", "<F3>"},       {"kf4", "<F4>"},
+      {"kf5", "<F5>"},     {"kf6", "<F6>"},     {"kf7", "<F7>"},       {"kf8", "<F8>"},
+      {"kf9", "<F9>"},     {"kf10", "<F10>"},   {"kf11", "<F11>"},     {"kf12", "<F12>"},
+      {"kcuu1", "<Up>"},   {"kcud1", "<Down>"}, {"kcub1", "<Left>"},   {"kcuf1", "<Right>"},
+      {"khome", "<Home>"}, {"kend", "<End>"},   {"kpp", "<PgUp>"},     {"knp", "<PgDn>"},
+      {"kich1", "<Ins>"},  {"kdch1", "<Del>"},  {"kLFT5", "<Ctrl-Left>"}, {"kRIT5", "<Ctrl-Right>"},
+      {"kPRV5", "<Ctrl-PgUp>"}, {"kNXT5", "<Ctrl-PgDn>"}, {"kHOM5", "<Ctrl-Home>"}, {"kEND5", "<Ctrl-End>"},
+  };
+  int checked = 0;
+  for (const char* name : {"xterm", "xterm-256color", "linux", "screen", "tmux-256color", "rxvt", "vt220"}) {
+    TerminfoData data;
+    std::string error;
+    if (!readTerminfo(name, -1, &data, &error)) continue;
+    ++checked;
+    TerminalProfile p = profileFromTerminfo(data);
+    EXPECT_TRUE(p.addressable) << name;
+    for (const auto& e : expects) {
+      auto it = data.strings.find(e.cap);
+      if (it == data.strings.end()) continue;
+      EXPECT_EQ(decodeKeys(it->second, p.keys), *parseKeyScript(e.keys)) << name << " " << e.cap;
+    }
+    EXPECT_EQ(decodeKeys(data.strings.count("kbs") ? data.strings["kbs"] : "\x7f", p.keys),
+              *parseKeyScript("<BS>"))
+        << name;
+  }
+  if (checked == 0) GTEST_SKIP() << "no terminfo entries installed";
+  TerminfoData xterm;
   std::string error;
-  if (!readTerminfo("xterm", -1, &data, &error)) GTEST_SKIP() << "no xterm terminfo entry: " << error;
-  TerminalProfile p = profileFromTerminfo(data);
-  EXPECT_TRUE(p.addressable);
-  EXPECT_GE(p.colours, 8);
-  EXPECT_EQ(p.enterAltScreen.find("\x1b[?1049h"), 0u);
-  EXPECT_EQ(decodeKeys("\x1bOP\x1bOA", p.keys), *parseKeyScript("<F1><Up>"));
+  if (readTerminfo("xterm", -1, &xterm, &error)) {
+    TerminalProfile p = profileFromTerminfo(xterm);
+    EXPECT_GE(p.colours, 8);
+    EXPECT_EQ(p.enterAltScreen.find("\x1b[?1049h"), 0u);
+    EXPECT_EQ(decodeKeys(xterm.strings["kf13"], p.keys), *parseKeyScript("<Shift-F1>"));
+    EXPECT_EQ(decodeKeys(xterm.strings["kf27"], p.keys), *parseKeyScript("<Ctrl-F3>"));
+  }
 }
 
 }  // namespace
