@@ -146,6 +146,8 @@ TEST_F(WorkbenchTest, FirstScreenShowsLegendStatusRowAndBlackRows) {
     EXPECT_EQ(rowOf(g, r), std::string(80, ' ')) << "row " << r;
     EXPECT_EQ(g.at(r, 1).attr & 0x70, 0) << "row " << r;
   }
+  // The end clears the whole screen.
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(rowOf(screen.grid(), r), std::string(80, ' ')) << "row " << r;
 }
 
 TEST_F(WorkbenchTest, StartUpLearnsTheEditorColoursAndBlanksTheScreen) {
