@@ -102,6 +102,7 @@ void copyBlock(EditorState& s) {
 }
 
 void moveBlock(EditorState& s) {
+  if (!blockUsable(s) || !storeLine(s)) return;  // the store may move the block
   std::size_t oldStart = s.session.blockStart, oldEnd = s.session.blockEnd;
   InsertPoint p{};
   std::size_t length = 0;
@@ -110,7 +111,7 @@ void moveBlock(EditorState& s) {
   std::size_t shift = oldStart >= p.insertAt ? p.pad + length : 0;
   replaceText(s, oldStart + shift, oldEnd - oldStart, {});
   std::size_t at = p.at;
-  if (at > oldStart) at -= length;
+  if (shift == 0) at -= length;  // the old text lay in front of the copy
   s.session.blockStart = at;
   s.session.blockEnd = at + length;
   invalidateFrom(s, 1);

@@ -35,15 +35,13 @@ int endOfTextCell(std::string_view bytes) {
   return std::min(cells + 1, LineBuffer::kCells);
 }
 
-void toLine(EditorState& s, std::size_t lineStart, int cell) {
-  if (lineStart == SIZE_MAX) return;
-  // The target was found before the cursor line was stored; a line after
-  // it moves by what the store added or removed.
-  const std::size_t lengthBefore = textLengthOf(s);
-  const bool below = lineStart > s.lineStart;
+// Stores the cursor line, then moves to the line `target` names (computed
+// after the store, which may have moved the lines behind the cursor line).
+template <typename Target>
+void toLine(EditorState& s, Target target, int cell) {
   if (!storeLine(s)) return;
-  if (below) lineStart = lineStart + textLengthOf(s) - lengthBefore;
-  enterLine(s, lineStart, cell);
+  std::size_t lineStart = target();
+  if (lineStart != SIZE_MAX) enterLine(s, lineStart, cell);
 }
 
 std::size_t linesFrom(const EditorState& s, std::size_t line, int count) {
@@ -121,8 +119,15 @@ void wordRight(EditorState& s) {
   if (reached != s.lineStart) enterLine(s, reached, 1);
 }
 
-void lineUp(EditorState& s) { toLine(s, previousLineStart(s, s.lineStart), s.cell); }
-void lineDown(EditorState& s) { toLine(s, nextLineStart(s, s.lineStart), s.cell); }
+void lineUp(EditorState& s) {
+  if (s.lineStart == 0) return;
+  toLine(s, [&] { return previousLineStart(s, s.lineStart); }, s.cell);
+}
+
+void lineDown(EditorState& s) {
+  if (isLastLine(s, s.lineStart)) return;
+  toLine(s, [&] { return nextLineStart(s, s.lineStart); }, s.cell);
+}
 
 void scrollDown(EditorState& s) {
   std::size_t newTop = previousLineStart(s, s.topLine);
@@ -130,7 +135,7 @@ void scrollDown(EditorState& s) {
   if (s.cursorRow + 1 > lastRow(s)) {
     // The cursor line would leave the window at the bottom: it moves up.
     if (!storeLine(s)) return;
-    s.topLine = newTop;
+    s.topLine = previousLineStart(s, s.topLine);
     scrollRows(s, -1);
     ++s.cursorRow;
     enterLine(s, previousLineStart(s, s.lineStart), s.cell);
@@ -146,9 +151,9 @@ void scrollUp(EditorState& s) {
   std::size_t newTop = nextLineStart(s, s.topLine);
   if (newTop == SIZE_MAX) return;
   if (s.cursorRow - 1 < 1) {
+    if (isLastLine(s, s.lineStart) || !storeLine(s)) return;
     std::size_t next = nextLineStart(s, s.lineStart);
-    if (next == SIZE_MAX || !storeLine(s)) return;
-    s.topLine = newTop;
+    s.topLine = nextLineStart(s, s.topLine);
     scrollRows(s, 1);
     s.cursorRow = 0;
     enterLine(s, next, s.cell);
@@ -188,11 +193,17 @@ void lineEndCommand(EditorState& s) {
   cursorCellChanged(s);
 }
 
-void windowTop(EditorState& s) { toLine(s, s.topLine, s.cell); }
+void windowTop(EditorState& s) {
+  toLine(s, [&] { return s.topLine; }, s.cell);
+}
 
-void windowBottom(EditorState& s) { toLine(s, linesFrom(s, s.topLine, lastRow(s) - 1), s.cell); }
+void windowBottom(EditorState& s) {
+  toLine(s, [&] { return linesFrom(s, s.topLine, lastRow(s) - 1); }, s.cell);
+}
 
-void textStart(EditorState& s) { toLine(s, 0, 1); }
+void textStart(EditorState& s) {
+  toLine(s, [] { return std::size_t{0}; }, 1);
+}
 
 void textEnd(EditorState& s) {
   if (!storeLine(s)) return;

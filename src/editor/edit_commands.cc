@@ -99,8 +99,8 @@ void typeCharacter(EditorState& s, std::uint8_t c) {
 
 void newLine(EditorState& s) {
   if (!(s.session.modeFlags & kInsertMode)) {
-    std::size_t next = nextLineStart(s, s.lineStart);
     if (!storeLine(s)) return;
+    std::size_t next = nextLineStart(s, s.lineStart);
     enterLine(s, next == SIZE_MAX ? s.lineStart : next, 1);
     return;
   }

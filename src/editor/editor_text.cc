@@ -52,6 +52,15 @@ bool replaceText(EditorState& s, std::size_t at, std::size_t removeCount, std::s
   for (auto& m : s.markers) adjust(m, at, removeCount, insert.size());
   for (auto& p : s.previous) adjust(p, at, removeCount, insert.size());
   adjust(s.topLine, at, removeCount, insert.size());
+  // A position inside the replaced bytes keeps its distance from `at`; it
+  // must not end up between the CR and the LF of a line end.
+  auto offLineEnd = [&](std::size_t& pos) {
+    if (pos > 0 && pos < newLength && d[pos - 1] == '\r' && d[pos] == '\n') --pos;
+  };
+  offLineEnd(s.session.blockStart);
+  offLineEnd(s.session.blockEnd);
+  for (auto& m : s.markers) offLineEnd(m);
+  for (auto& p : s.previous) offLineEnd(p);
   s.topLine = lineStartOf(s, s.topLine);
   if (at < s.lineStart)
     s.lineStart = at + removeCount <= s.lineStart ? s.lineStart - removeCount + insert.size() : at;
