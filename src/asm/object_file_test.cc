@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "asm/tool_runner.h"
 
 namespace vorn::asm_ {
 namespace {
@@ -15,43 +15,15 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The file's lines, each of which must end in CR LF.
 std::vector<std::string> recordLines(const std::string& path) {
-  const std::string text = readFile(path);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    EXPECT_NE(end, std::string::npos) << "line without CR LF";
-    if (end == std::string::npos) break;
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
+  bool allEnded = false;
+  std::vector<std::string> lines = tools::crLfLines(tools::readWholeFile(path), &allEnded);
+  EXPECT_TRUE(allEnded) << "line without CR LF";
   return lines;
 }
 
-// Runs a shell command; its exit status and standard output (and error).
-struct CommandResult {
-  int status;
-  std::string output;
-};
-CommandResult run(const std::string& command) {
-  CommandResult result{0, ""};
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  result.status = pclose(pipe);
-  return result;
-}
+tools::CommandResult run(const std::string& command) { return tools::runCommand(command); }
 
 class ObjectWriterTest : public ::testing::Test {
  protected:
@@ -89,7 +61,7 @@ TEST_F(ObjectWriterTest, IntelHexBreaksRecordsAtEveryAddressJump) {
                                  {{0xC000, {0x86, 0x01}}, {0xC002, {0x39}}, {0xD000, {0x01, 0x02}}});
   EXPECT_THAT(recordLines(file),
               ElementsAre(":03C000008601397D", ":02D0000001022B", ":00000001FF"));
-  const CommandResult info = run("srec_info '" + file + "' -intel");
+  const tools::CommandResult info = run("srec_info '" + file + "' -intel");
   EXPECT_EQ(info.status, 0) << info.output;
   EXPECT_THAT(info.output, HasSubstr("C000 - C002"));
   EXPECT_THAT(info.output, HasSubstr("D000 - D001"));
@@ -100,7 +72,7 @@ TEST_F(ObjectWriterTest, SRecordsHaveHeaderDataAndTermination) {
                                  {{0xC000, {0x86, 0x01, 0x39}}, {0xD000, {0x01, 0x02}}});
   EXPECT_THAT(recordLines(file), ElementsAre("S00B00006A756D702E7331392D",  // "jump.s19"
                                              "S106C00086013979", "S105D000010227", "S9030000FC"));
-  const CommandResult info = run("srec_info '" + file + "' -motorola");
+  const tools::CommandResult info = run("srec_info '" + file + "' -motorola");
   EXPECT_EQ(info.status, 0) << info.output;
   EXPECT_THAT(info.output, HasSubstr("jump.s19"));
   EXPECT_THAT(info.output, HasSubstr("C000 - C002"));
@@ -119,7 +91,7 @@ TEST_F(ObjectWriterTest, RecordsHoldSixteenBytes) {
                           ":10011000101112131415161718191A1B1C1D1E1F67",
                           ":080120002021222324252627BB", ":00000001FF"));
   // The independent reader gives back the 40 bytes at $0100.
-  const CommandResult dump = run("srec_cat '" + file +
+  const tools::CommandResult dump = run("srec_cat '" + file +
                                  "' -intel -offset -0x100 -o - -binary | od -An -v -tx1");
   std::string expected;
   for (int b = 0; b < 40; ++b) {

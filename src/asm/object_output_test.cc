@@ -1,0 +1,108 @@
+// Object files as a whole run writes them: records broken at ORG and DS,
+// the end records, the files of a failed run, checked against hand-worked
+// records and read back by srecord.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "asm/tool_runner.h"
+
+namespace vorn::asm_ {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+struct ObjectRun {
+  AssemblyOutcome outcome;
+  std::vector<std::string> records;
+  std::string path;
+};
+
+// Assembles CR LF lines as the editor text "prog.asm" in `dir`.
+ObjectRun assembleObject(const tools::ScratchDirectory& dir, const std::vector<std::string>& lines,
+                   char kind, bool objectOn = true) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  text += '\x1A';
+  ObjectRun run;
+  assemble(dir.file("prog.asm"), text, false, objectOn, kind, false, false, false, run.outcome);
+  run.path = dir.file(kind == 'h' ? "prog.hex" : "prog.s19");
+  bool allEnded = false;
+  run.records = tools::crLfLines(tools::readWholeFile(run.path), &allEnded);
+  EXPECT_TRUE(allEnded) << "every record ends in CR LF";
+  return run;
+}
+
+TEST(ObjectOutput, EachOrgStartsItsOwnRecords) {
+  tools::ScratchDirectory dir;
+  const std::vector<std::string> source = {" ORG $C000", " LDAA #1", " RTS", " ORG $D000",
+                                           " DB 1,2"};
+  const ObjectRun hex = assembleObject(dir, source, 'h');
+  ASSERT_EQ(hex.outcome.failed, 0) << hex.outcome.message;
+  EXPECT_THAT(hex.records, ElementsAre(":03C000008601397D", ":02D0000001022B", ":00000001FF"));
+  const tools::CommandResult info = tools::runCommand("srec_info " + tools::shellQuoted(hex.path) +
+                                                      " -intel");
+  EXPECT_EQ(info.status, 0) << info.output;
+  EXPECT_THAT(info.output, HasSubstr("C000 - C002"));
+  EXPECT_THAT(info.output, HasSubstr("D000 - D001"));
+
+  const ObjectRun s19 = assembleObject(dir, source, 's');
+  EXPECT_THAT(s19.records, ElementsAre("S00B000070726F672E73313931",  // "prog.s19"
+                                       "S106C00086013979", "S105D000010227", "S9030000FC"));
+  // srecord reads both files as the same memory image.
+  const tools::CommandResult compare = tools::runCommand(
+      "srec_cmp " + tools::shellQuoted(hex.path) + " -intel " + tools::shellQuoted(s19.path) +
+      " -motorola");
+  EXPECT_EQ(compare.status, 0) << compare.output;
+}
+
+TEST(ObjectOutput, ReservedSpaceIsAGapBetweenRecords) {
+  tools::ScratchDirectory dir;
+  const ObjectRun run = assembleObject(dir, {" ORG $0100", " NOP", "BUF DS 4", " NOP"}, 'h');
+  ASSERT_EQ(run.outcome.failed, 0) << run.outcome.message;
+  EXPECT_THAT(run.records, ElementsAre(":0101000001FD", ":0101050001F8", ":00000001FF"));
+}
+
+TEST(ObjectOutput, LongCodeRunsFillSixteenByteRecords) {
+  tools::ScratchDirectory dir;
+  std::vector<std::string> source = {" ORG $E000"};
+  for (int i = 0; i < 5; ++i) source.push_back(" DB 1,2,3,4,5,6,7,8");  // 40 bytes
+  const ObjectRun run = assembleObject(dir, source, 's');
+  ASSERT_EQ(run.outcome.failed, 0) << run.outcome.message;
+  ASSERT_EQ(run.records.size(), 5u);
+  EXPECT_THAT(run.records[1], ::testing::StartsWith("S113E000"));
+  EXPECT_THAT(run.records[2], ::testing::StartsWith("S113E010"));
+  EXPECT_THAT(run.records[3], ::testing::StartsWith("S10BE020"));
+  const tools::CommandResult dump = tools::runCommand(
+      "srec_cat " + tools::shellQuoted(run.path) +
+      " -motorola -offset -0xE000 -o - -binary | od -An -v -tx1 | tr -d ' \\n'");
+  std::string expected;
+  for (int i = 0; i < 5; ++i) expected += "0102030405060708";
+  EXPECT_EQ(dump.output, expected);
+}
+
+TEST(ObjectOutput, NoCodeGivesOnlyTheEndRecordAndOptionOffNoFile) {
+  tools::ScratchDirectory dir;
+  EXPECT_THAT(assembleObject(dir, {"X EQU 5", " ORG $C000"}, 'h').records,
+              ElementsAre(":00000001FF"));
+  tools::ScratchDirectory other;
+  const ObjectRun off = assembleObject(other, {" NOP"}, 'h', false);
+  EXPECT_EQ(off.outcome.failed, 0);
+  EXPECT_EQ(tools::runCommand("ls -A " + tools::shellQuoted(other.path())).output, "");
+}
+
+TEST(ObjectOutput, FailedRunKeepsTheCodeBeforeTheFailingLine) {
+  tools::ScratchDirectory dir;
+  const ObjectRun run = assembleObject(dir, {" ORG $C000", " NOP", " INCA", " LDAA #$100", " NOP"}, 'h');
+  EXPECT_EQ(run.outcome.failed, 1);
+  EXPECT_EQ(run.outcome.errorLine, 4);
+  EXPECT_THAT(run.records, ElementsAre(":02C00000014CF1", ":00000001FF"));
+}
+
+}  // namespace
+}  // namespace vorn::asm_
