@@ -21,9 +21,10 @@ namespace vorn::editor::testing {
 // The shell's ExitKeyList: F5, F4, 0x82, F10, F3, F2, Ctrl-F3, F1, Alt-X,
 // F9, F7, 0x83 (codes 0 to 11).
 inline std::string shellExitKeys() {
-  return std::string("\x02\x00\x3F\x02\x00\x3E\x01\x82\x02\x00\x44\x02\x00\x3D\x02\x00\x3C"
-                     "\x02\x00\x60\x02\x00\x3B\x02\x00\x2D\x02\x00\x43\x02\x00\x41\x01\x83\x00",
-                     37);
+  static constexpr char kList[] =
+      "\x02\x00\x3F\x02\x00\x3E\x01\x82\x02\x00\x44\x02\x00\x3D\x02\x00\x3C"
+      "\x02\x00\x60\x02\x00\x3B\x02\x00\x2D\x02\x00\x43\x02\x00\x41\x01\x83";
+  return std::string(kList, sizeof kList);  // the terminating 0 is the list's end
 }
 
 // The headless backend, optionally without type-ahead: then no key is ever
@@ -60,7 +61,7 @@ struct EditorFixture {
   }
 
   void setText(std::string_view text) {
-    std::memcpy(session.text.data(), text.data(), text.size());
+    if (!text.empty()) std::memcpy(session.text.data(), text.data(), text.size());
     session.text.textLength = text.size();
     session.text.data()[text.size()] = 0;
     home(session);
