@@ -79,7 +79,8 @@ int pickFromList(Screen& screen, const std::vector<std::string>& items, const Pi
       for (int c = 0; c < columns; ++c) {
         int i = (topRow + r) * columns + c;
         if (i >= count) break;
-        std::string cell = " " + items[static_cast<std::size_t>(i)];
+        std::string cell(1, ' ');
+        cell += items[static_cast<std::size_t>(i)];
         cell.resize(static_cast<std::size_t>(cellWidth), ' ');
         window->writeInside(r + 1, c * cellWidth + 1, cell, i == selected ? spec.selectedAttr : spec.itemAttr);
       }
@@ -123,18 +124,12 @@ int pickFromList(Screen& screen, const std::vector<std::string>& items, const Pi
 }
 
 PickFileResult pickFile(Screen& screen, std::string_view mask, const PickListSpec& spec) {
-  std::string directory, pattern;
   std::string maskText(mask.empty() ? std::string_view("*") : mask);
-  if (platform::isDirectory(maskText)) {
-    directory = platform::fullName(maskText);
-    pattern = "*";
-  } else {
-    directory = platform::fullName(platform::directoryPart(maskText).empty()
-                                       ? std::string_view(".")
-                                       : platform::directoryPart(maskText));
-    pattern = std::string(platform::fileNamePart(maskText));
-    if (pattern.empty()) pattern = "*";
-  }
+  bool wholeDirectory = platform::isDirectory(maskText);
+  std::string_view dirPart = wholeDirectory ? std::string_view(maskText) : platform::directoryPart(maskText);
+  std::string directory = platform::fullName(dirPart.empty() ? std::string_view(".") : dirPart);
+  std::string_view namePart = wholeDirectory ? std::string_view() : platform::fileNamePart(maskText);
+  std::string pattern(namePart.empty() ? std::string_view("*") : namePart);
   for (;;) {
     std::vector<platform::DirectoryEntry> entries;
     std::string error;
@@ -149,9 +144,9 @@ PickFileResult pickFile(Screen& screen, std::string_view mask, const PickListSpe
     int width = spec.width > 0 ? spec.width : fittedWidth(shown, fit);
     width = std::max(width, std::min(24, kColumns - spec.left + 1));
     look.width = width;
-    std::string title = directory;
-    std::string pathTitle = " " + platform::shortenMiddle(title, static_cast<std::size_t>(std::max(width - 4, 1))) + " ";
-    look.title = pathTitle;
+    look.title.assign(1, ' ');
+    look.title += platform::shortenMiddle(directory, static_cast<std::size_t>(std::max(width - 4, 1)));
+    look.title += ' ';
     int i = pickFromList(screen, shown, look, 0);
     if (i < 0) return {kPickEscaped, {}};
     const auto& e = entries[static_cast<std::size_t>(i)];
