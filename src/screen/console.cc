@@ -70,9 +70,10 @@ void clearScreen(Screen& screen) {
 }
 
 void clearToEndOfLine(Screen& screen) {
-  Rect a = settle(screen);
-  screen.fill(screen.cursorRow(), screen.cursorColumn(), a.right - screen.cursorColumn() + 1, ' ',
-              screen.textWindow().attr);
+  const Rect& a = screen.textWindow().area;
+  int row = screen.cursorRow(), col = screen.cursorColumn();
+  int right = a.contains(row, col) ? a.right : kColumns;
+  screen.fill(row, col, right - col + 1, ' ', screen.textWindow().attr);
 }
 
 void scrollTextWindowUp(Screen& screen) {

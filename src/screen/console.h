@@ -29,7 +29,10 @@ void consoleWriteLine(Screen& screen, std::string_view bytes = {});
 // Blanks the text window in its attribute; the cursor goes to its top left.
 void clearScreen(Screen& screen);
 // Blanks from the cursor to the right edge of the text window; the cursor
-// stays.
+// stays. A cursor placed outside the text window (absolute placement)
+// clears to the end of its screen row instead, so that "row 1, column 1,
+// clear to the end of the line" clears the screen's first row whatever the
+// text window is.
 void clearToEndOfLine(Screen& screen);
 // Scrolls the text window up one row; the bottom row becomes blank.
 void scrollTextWindowUp(Screen& screen);

@@ -78,6 +78,13 @@ TEST_F(ConsoleTest, ClearingAndRelativeMoves) {
   EXPECT_EQ(row(6), "gh    ");
   EXPECT_EQ(screen.charAt(6, 17), ' ');
   EXPECT_EQ(screen.attributeAt(6, 16), 0x1E);
+  // Outside the text window: to the end of the screen row.
+  screen.writeString(1, 1, "status row text", 0x07);
+  screen.placeCursor(1, 1);
+  clearToEndOfLine(screen);
+  EXPECT_EQ(screen.rowText(1), std::string(80, ' '));
+  EXPECT_EQ(row(5), "abcdef");
+  screen.placeCursor(6, 13);
   clearScreen(screen);
   EXPECT_EQ(row(5), "      ");
   EXPECT_EQ(row(7), "      ");
