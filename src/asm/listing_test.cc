@@ -197,6 +197,25 @@ TEST_F(ListingTest, ContinuationLongerThanTheWidthWrapsAgain) {
   EXPECT_THAT(lines(), ElementsAreArray(expected));
 }
 
+TEST_F(ListingTest, FiveDigitLineNumbersPushTheTextRight) {
+  ASSERT_TRUE(writer_.setPageLength(65535));
+  for (int i = 1; i < 9999; ++i) writer_.listPlainLine(0, false, false, "x");
+  writer_.listPlainLine(0, false, false, ";9999");
+  writer_.listPlainLine(0, false, false, ";10000");
+  const std::uint8_t nop = 0x01;
+  writer_.listCodeLine(0xC000, &nop, 1, kKindInherent, false, " NOP");
+  // The full-stop rule still looks at columns 23 and 28: the fifth text
+  // character is now in column 28, and a leading full stop in column 24.
+  writer_.listPlainLine(0, false, false, "AAAA.");
+  writer_.listPlainLine(0, false, false, ".ENDIF");
+  const std::vector<std::string> all = lines();
+  ASSERT_EQ(all.size(), 10002u);
+  EXPECT_EQ(all[9998], "                9999  ;9999");
+  EXPECT_EQ(all[9999], "                10000  ;10000");
+  EXPECT_EQ(all[10000], " C000 01        10001   NOP");
+  EXPECT_EQ(all[10001], "                10002  .ENDIF");
+}
+
 TEST_F(ListingTest, PageDirectiveOpensANewPageWithAnEmptyLine) {
   writer_.writeFirstPageHeader();
   writer_.listPlainLine(0, false, false, "one");

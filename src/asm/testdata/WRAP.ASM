@@ -1,4 +1,6 @@
- HEADER 'Wrapping: lines longer than the page width continue on the next line'
+ HEADER 'Wrapping: a header longer than the page width is wrapped on the first page only, not later'
  LDAA #$01 ; this comment makes the listed line exactly one hundred characters
 ; xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+ NOP
+ PAGE
  NOP
