@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/key_list.h"
 #include "platform/file_names.h"
 #include "screen/headless_backend.h"
 #include "shell/function_key_line.h"
@@ -119,6 +120,33 @@ class WorkbenchTest : public ::testing::Test {
 
 constexpr std::string_view kSaveOnExit = "File modified. Save it? ( Y / N / <ESC> ) ";
 constexpr std::string_view kSaveFirst = "File modified. Save it? (Y/N) ";
+
+// ---- the exit keys ----
+
+TEST(ShellExitKeys, EntriesInCodeOrder) {
+  struct Row {
+    std::string keys;
+    int code;
+  };
+  const Row rows[] = {
+      {std::string("\x00\x3F", 2), kExitF5},      {std::string("\x00\x3E", 2), kExitF4},
+      {"\x82", kExitErrorBar},                       {std::string("\x00\x44", 2), kExitF10},
+      {std::string("\x00\x3D", 2), kExitF3},      {std::string("\x00\x3C", 2), kExitF2},
+      {std::string("\x00\x60", 2), kExitCtrlF3},  {std::string("\x00\x3B", 2), kExitF1},
+      {std::string("\x00\x2D", 2), kExitAltX},    {std::string("\x00\x43", 2), kExitF9},
+      {std::string("\x00\x41", 2), kExitF7},      {"\x83", kExitReopenComm},
+  };
+  const std::string_view list = shellExitKeys();
+  EXPECT_EQ(editor::entryCount(list), 12);
+  EXPECT_EQ(list.back(), '\0');
+  for (const Row& r : rows) {
+    const editor::ListLookup found = editor::lookUpSequence(list, r.keys);
+    EXPECT_EQ(found.match, editor::ListMatch::kEqual) << r.code;
+    EXPECT_EQ(found.index, r.code);
+  }
+  // Scan codes are compared exactly: Shift-F5 is no exit key.
+  EXPECT_EQ(editor::lookUpSequence(list, std::string("\x00\x58", 2)).match, editor::ListMatch::kNone);
+}
 
 // ---- the first screen ----
 
