@@ -175,6 +175,17 @@ TEST_F(Terminal, EditSaveUnderANewNameAndQuit) {
   EXPECT_EQ(tmux->format("#{wrap_flag}"), "1");
 }
 
+// Esc followed at once by a digit is a function key (F5 here), for the
+// desktop terminals that keep some F-keys for themselves.
+TEST_F(Terminal, EscDigitIsAFunctionKey) {
+  const std::string script = shellQuote(kVorn) + "; echo $? > rc.tmp; mv rc.tmp rc.txt; read x";
+  ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("F10-Menu")) << dump();
+  tmux->type("\x1b" "5");
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
+}
+
 struct EndSignalCase {
   int signal;
   const char* name;
