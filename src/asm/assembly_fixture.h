@@ -129,8 +129,8 @@ inline Result assembleLines(const TempDir& dir, const std::vector<std::string>& 
 inline std::unique_ptr<RunState> newRunState() {
   static NullProgressDisplay nothing;
   auto run = std::make_unique<RunState>();
-  run->fields.operands = static_cast<char(*)[kOperandCapacity]>(
-      run->arena.allocate(sizeof(char[kOperandCapacity]) * (kMaxOperands + 1), alignof(char)));
+  run->fields.operandBlock = static_cast<char(*)[kOperandCapacity]>(
+      run->arena.allocate(sizeof(char[kOperandCapacity]) * kMaxOperands, alignof(char)));
   run->symbols.reset(&run->arena);
   run->progress = &nothing;
   return run;
@@ -138,9 +138,9 @@ inline std::unique_ptr<RunState> newRunState() {
 
 // Puts `raw` into the run's line and builds its normal form.
 inline void setLine(RunState& run, std::string_view raw) {
-  run.line.normalText.fill(' ');
   const std::size_t n = std::min<std::size_t>(raw.size(), kRawCapacity);
   std::copy_n(raw.data(), n, run.line.rawText.data());
+  run.line.rawData = run.line.rawText.data();
   run.line.rawLength = static_cast<std::uint16_t>(n);
   normaliseLine(run.line);
 }

@@ -226,14 +226,14 @@ void assemble(std::string_view sourceName, std::string_view sourceText, bool lis
   ObjectWriter object;
 
   // Start of the run.
-  run.fields.operands = static_cast<char(*)[kOperandCapacity]>(
-      run.arena.allocate(sizeof(char[kOperandCapacity]) * (kMaxOperands + 1), alignof(char)));
+  run.fields.operandBlock = static_cast<char(*)[kOperandCapacity]>(
+      run.arena.allocate(sizeof(char[kOperandCapacity]) * kMaxOperands, alignof(char)));
   outcome.failed = 0;
   run.level = 1;
   run.textIndex = 0;
   run.levels[1].lineCount = 0;
   run.numberBase = 16;
-  run.text = sourceText;
+  setEditorText(run, sourceText);
   run.progress = hooks.progress != nullptr ? hooks.progress : &nullProgress;
   run.showProgress = hooks.progress != nullptr;
   run.listingOn = listingOn;

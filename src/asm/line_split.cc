@@ -1,5 +1,7 @@
 #include "asm/line_split.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -9,116 +11,149 @@
 namespace vorn::asm_ {
 namespace {
 
-bool isSeparator(char c) {
-  switch (c) {
-    case ' ': case '(': case ')': case '+': case ',': case '-': case '#':
-    case '@': case '/': case '<': case '>': case '[': case ']':
-      return true;
-    default:
-      return false;
-  }
-}
+enum SplitClass : std::uint8_t { kWordCharacter, kSeparator, kBrace, kString };
 
-// Writes into the pattern; characters past the 16th are dropped.
-struct PatternWriter {
-  Name& pattern;
-  int j = 0;
-  void put(char c) {
-    if (j < 16) pattern[j] = c;
-    ++j;
+struct SplitTable {
+  std::array<SplitClass, 256> kind{};
+  constexpr SplitTable() {
+    for (auto& k : kind) k = kWordCharacter;
+    for (char c : std::string_view(" ()+,-#@/<>[]")) kind[static_cast<unsigned char>(c)] = kSeparator;
+    kind['{'] = kBrace;
+    kind['"'] = kString;
   }
 };
+
+constexpr SplitTable kSplit;
 
 }  // namespace
 
 void splitLine(RunState& run) {
   LineFields& f = run.fields;
-  f.label.fill(' ');
-  f.pattern.fill(' ');
-  f.hasLabel = false;
-  f.hasOperation = false;
-  f.operandCount = 0;
+  // Everything is built in locals and stored at the end: writes through
+  // char pointers would otherwise make the compiler reload every field.
+  Name label;
+  Name pattern;
+  label.fill(' ');
+  pattern.fill(' ');
+  bool hasLabel = false;
+  int count = 0;
   f.templateIndex = 0;
   f.macroCall = false;
 
-  const char* t = run.line.normalText.data();
+  const char* const t = run.line.normalText.data();
   const int n = run.line.normalLength;
+  auto store = [&](int j) {
+    f.label = label;
+    f.pattern = pattern;
+    f.hasLabel = hasLabel;
+    f.hasOperation = j > 0;
+    f.operandCount = static_cast<std::uint16_t>(count);
+  };
   if ((run.skipConditional || run.skipMacroBody) && (n == 0 || !isMarkerCharacter(t[0]))) {
+    store(0);
     return;
   }
 
   int i = 0;
   if (n > 0 && t[0] >= 'A' && t[0] <= 'Z') {
-    f.hasLabel = true;
+    hasLabel = true;
     while (i < n && t[i] != ' ' && t[i] != ':') {
-      if (i < 16) f.label[i] = t[i];
+      if (i < 16) label[i] = t[i];
       ++i;
     }
   }
   ++i;
   if (i < n && t[i] == ' ') ++i;
 
-  PatternWriter pattern{f.pattern};
-  while (i < n && t[i] != ' ' && pattern.j < 16) pattern.put(t[i++]);
-  f.hasOperation = pattern.j > 0;
+  int j = 0;  // writing position in the pattern; characters past 16 are dropped
+  if (i < n) {
+    int end = i;
+    while (t[end] != ' ') ++end;  // t[n] is a blank
+    j = std::min(end - i, 16);
+    std::memcpy(pattern.data(), t + i, static_cast<std::size_t>(j));
+    i += j;
+  }
+  const int operationLength = j;
   ++i;
-  ++pattern.j;
+  ++j;
+  auto put = [&](char c) {
+    if (j < 16) pattern[j] = c;
+    ++j;
+  };
 
-  int k = 0;  // length of the operand word being collected
-  char* word = f.operands[0];
+  int start = 0;  // where the operand word being collected starts
+  int k = 0;      // its length
   auto closeWord = [&](bool cut) {
     if (k == 0) return;
-    if (cut && k == 1 && (word[0] == 'X' || word[0] == 'Y')) {
-      pattern.put(word[0]);
+    if (cut && k == 1 && (t[start] == 'X' || t[start] == 'Y')) {
+      put(t[start]);
     } else {
-      pattern.put('^');
-      f.operandLength[f.operandCount] = static_cast<std::uint16_t>(cut && k > 16 ? 16 : k);
-      ++f.operandCount;
-      word = f.operands[f.operandCount];
+      put('^');
+      f.operandText[count++] = std::string_view(t + start, static_cast<std::size_t>(cut && k > 16 ? 16 : k));
     }
     k = 0;
   };
 
-  while (i < n && f.operandCount < kMaxOperands) {
+  while (i < n && count < kMaxOperands) {
     const char c = t[i];
-    if (isSeparator(c)) {
-      closeWord(true);
-      pattern.put(c);
-      ++i;
-    } else if (c == '{') {
-      int close = i + 1;
-      while (close < n && t[close] != '}') ++close;
-      if (close >= n) {
-        run.raise(kFatalBraceNotFound);
-        return;
+    switch (kSplit.kind[static_cast<unsigned char>(c)]) {
+      case kWordCharacter: {
+        if (k == 0) start = i;
+        int end = i + 1;
+        while (kSplit.kind[static_cast<unsigned char>(t[end])] == kWordCharacter) ++end;
+        k += end - i;  // t[n] is a blank, which ends every run
+        i = end;
+        break;
       }
-      for (int p = i; p <= close; ++p) {
-        if (t[p] != ' ' && k < kOperandCapacity) word[k++] = t[p];
+      case kSeparator:
+        closeWord(true);
+        put(c);
+        ++i;
+        break;
+      case kBrace: {
+        int close = i + 1;
+        while (close < n && t[close] != '}') ++close;
+        if (close >= n) {
+          run.raise(kFatalBraceNotFound);
+          store(operationLength);
+          return;
+        }
+        if (k == 0) start = i;
+        if (std::memchr(t + i, ' ', static_cast<std::size_t>(close - i)) == nullptr) {
+          k = close + 1 - start;
+        } else {
+          // Blanks inside braces are dropped: the operand becomes a copy.
+          char* copy = f.operandBlock[count];
+          std::memcpy(copy, t + start, static_cast<std::size_t>(k));
+          for (int p = i; p <= close; ++p) {
+            if (t[p] != ' ') copy[k++] = t[p];
+          }
+          put('^');
+          f.operandText[count++] = std::string_view(copy, static_cast<std::size_t>(k));
+          k = 0;
+          i = close + 1;
+          break;
+        }
+        i = close + 1;
+        closeWord(false);
+        break;
       }
-      i = close + 1;
-      closeWord(false);
-    } else if (c == '"') {
-      int p = i;
-      if (k < kOperandCapacity) word[k++] = t[p];
-      ++p;
-      while (p < n && t[p] != '\'') {
-        if (k < kOperandCapacity) word[k++] = t[p];
-        ++p;
+      case kString: {
+        if (k == 0) start = i;
+        int p = i + 1;
+        while (p < n && t[p] != '\'') ++p;
+        if (p < n) ++p;
+        k = p - start;
+        i = p;
+        closeWord(false);
+        break;
       }
-      if (p < n) {
-        if (k < kOperandCapacity) word[k++] = t[p];
-        ++p;
-      }
-      i = p;
-      closeWord(false);
-    } else {
-      if (k < kOperandCapacity) word[k++] = c;
-      ++i;
     }
   }
   // A line cut short (a 150-character normal form, a macro body line cut
   // to 50) has no closing blank; its last word still counts.
-  if (f.operandCount < kMaxOperands) closeWord(true);
+  if (count < kMaxOperands) closeWord(true);
+  store(operationLength);
 }
 
 void lookUpTemplate(RunState& run) {

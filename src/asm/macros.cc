@@ -44,9 +44,12 @@ void startMacroCall(RunState& run) {
   // An empty body has only its terminator: nothing to expand.
   run.expandingMacro = macro->body->next != nullptr;
   run.expansionCursor = macro->body;
-  for (Name& slot : run.macroArguments) slot.fill(' ');
+  // The operands may be views into the slots they replace.
+  std::array<Name, kMacroArguments> arguments;
+  for (Name& slot : arguments) slot.fill(' ');
   const int count = std::min<int>(f.operandCount, kMacroArguments);
-  for (int n = 1; n <= count; ++n) run.macroArguments[n - 1] = makeName(f.operand(n));
+  for (int n = 1; n <= count; ++n) arguments[n - 1] = makeName(f.operand(n));
+  run.macroArguments = arguments;
 }
 
 void substituteArguments(RunState& run) {
@@ -69,9 +72,7 @@ void substituteArguments(RunState& run) {
       run.raise(kFatalMacroParameter);
       return;
     }
-    const Name& argument = run.macroArguments[number - 1];
-    std::memcpy(f.operands[n - 1], argument.data(), argument.size());
-    f.operandLength[n - 1] = static_cast<std::uint16_t>(trimmedName(argument).size());
+    f.operandText[n - 1] = trimmedName(run.macroArguments[number - 1]);
   }
   if (f.hasLabel) {
     const std::size_t length = trimmedName(f.label).size();

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "asm/assembler.h"
+#include "asm/include_file.h"
 #include "asm/symbols.h"
 #include "asm/template_index.h"
 
@@ -60,12 +61,17 @@ std::string_view fatalStateText(std::uint16_t code);
 
 // The current line, as read and in normal form. Overwritten by every fetch.
 struct SourceLine {
-  std::array<char, kRawCapacity> rawText{};  // as read: tabs and case kept
+  // The line as read (tabs and case kept): rawData points into the editor
+  // text for its lines, else into rawText, which holds include file lines
+  // and stored macro lines.
+  std::array<char, kRawCapacity> rawText{};
+  const char* rawData = rawText.data();
   std::uint16_t rawLength = 0;
-  std::array<char, kNormalCapacity> normalText{};
+  // normalText[normalLength] is always a blank, a sentinel for scanners.
+  std::array<char, kNormalCapacity + 1> normalText{};
   std::uint16_t normalLength = 0;
 
-  std::string_view raw() const { return {rawText.data(), rawLength}; }
+  std::string_view raw() const { return {rawData, rawLength}; }
   std::string_view normal() const { return {normalText.data(), normalLength}; }
 };
 
@@ -75,17 +81,17 @@ struct LineFields {
   bool hasLabel = false;
   Name pattern{};    // operation word, blank, punctuation with one ^ per operand
   bool hasOperation = false;
-  // kMaxOperands + 1 slots of kOperandCapacity characters, from the arena;
-  // the slot after the last operand is the expression evaluator's scratch.
-  char (*operands)[kOperandCapacity] = nullptr;
-  std::array<std::uint16_t, kMaxOperands + 1> operandLength{};
+  // The operand texts: views into the line's normal form, into a macro
+  // argument slot, or into `operandBlock` for a braced operand whose blanks
+  // were dropped. Valid until the next line is fetched.
+  std::array<std::string_view, kMaxOperands> operandText{};
   std::uint16_t operandCount = 0;
+  // kMaxOperands slots of kOperandCapacity characters, from the arena.
+  char (*operandBlock)[kOperandCapacity] = nullptr;
   std::uint16_t templateIndex = 0;  // 1..375 when a template matched
   bool macroCall = false;           // the operation names a macro
 
-  std::string_view operand(int n) const {  // n counts from 1
-    return {operands[n - 1], operandLength[n - 1]};
-  }
+  std::string_view operand(int n) const { return operandText[n - 1]; }  // n counts from 1
 };
 
 // The code of the current line (pass 2).
@@ -119,7 +125,8 @@ struct ConditionalVariable {
 
 // One source of lines: level 1 is the editor text, 2..10 include files.
 struct SourceLevel {
-  std::FILE* file = nullptr;                        // include levels only
+  IncludeFile file;                                 // include levels only
+  char* buffer = nullptr;                           // its block, from the arena
   std::array<char, kIncludeNameCapacity> name{};    // as written, NUL-terminated
   std::uint16_t lineCount = 0;
 };

@@ -12,70 +12,33 @@ constexpr char kEndOfText = 0x1A;
 constexpr char kCarriageReturn = 0x0D;
 constexpr char kLineFeed = 0x0A;
 
-// The editor text ends at its first ^Z or at the end of the view.
-bool atEndOfText(const RunState& run) {
-  return run.textIndex >= run.text.size() || run.text[run.textIndex] == kEndOfText;
-}
+// run.text ends before the editor text's first ^Z (assemble cuts it there).
+bool atEndOfText(const RunState& run) { return run.textIndex >= run.text.size(); }
 
 void readFromText(RunState& run) {
   SourceLine& line = run.line;
   const std::string_view text = run.text;
-  const std::uint32_t start = run.textIndex;
-  // The line ends at the first CR or ^Z, whichever comes first.
+  const std::size_t start = std::min<std::size_t>(run.textIndex, text.size());
   const char* begin = text.data() + start;
-  const std::size_t rest = text.size() - std::min<std::size_t>(start, text.size());
+  const std::size_t rest = text.size() - start;
   const void* cr = std::memchr(begin, kCarriageReturn, rest);
-  std::size_t length = cr == nullptr ? rest : static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
-  if (const void* eot = std::memchr(begin, kEndOfText, length)) {
-    length = static_cast<std::size_t>(static_cast<const char*>(eot) - begin);
-  }
-  std::uint32_t i = start + static_cast<std::uint32_t>(length);
-  std::size_t n = std::min<std::size_t>(i - start, kRawCapacity);
-  std::memcpy(line.rawText.data(), text.data() + start, n);
-  line.rawLength = static_cast<std::uint16_t>(n);
+  const std::size_t length =
+      cr == nullptr ? rest : static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+  std::size_t i = start + length;
+  line.rawData = begin;
+  line.rawLength = static_cast<std::uint16_t>(std::min<std::size_t>(length, kRawCapacity));
   ++run.levels[1].lineCount;
-  if (i < text.size() && text[i] == kCarriageReturn) {
+  if (i < text.size()) {  // past the CR, and the LF after it
     ++i;
     if (i < text.size() && text[i] == kLineFeed) ++i;
   }
-  run.textIndex = i;
+  run.textIndex = static_cast<std::uint32_t>(i);
   run.fromInclude = false;
   if (atEndOfText(run)) run.endOfSource = true;
 }
 
-// One line of an include file; returns false when the file has ended with it
-// (physical end, a ^Z next, or a read error).
-bool readFromFile(RunState& run, std::FILE* file) {
-  SourceLine& line = run.line;
-  std::size_t n = 0;
-  int c;
-  bool ended = false;
-  while (true) {
-    c = getc_unlocked(file);
-    if (c == EOF || c == kEndOfText) {
-      ended = true;
-      break;
-    }
-    if (c == kLineFeed) break;
-    if (n < kRawCapacity) line.rawText[n++] = static_cast<char>(c);
-  }
-  if (n > 0 && line.rawText[n - 1] == kCarriageReturn && (c == kLineFeed || ended)) --n;
-  line.rawLength = static_cast<std::uint16_t>(n);
-  if (!ended) {
-    int next = getc_unlocked(file);
-    if (next == EOF || next == kEndOfText) {
-      ended = true;
-    } else {
-      ungetc(next, file);
-    }
-  }
-  return !ended;
-}
-
 void closeTopInclude(RunState& run) {
-  SourceLevel& top = run.levels[run.level];
-  if (top.file != nullptr) std::fclose(top.file);
-  top.file = nullptr;
+  run.levels[run.level].file.close();
   --run.level;
 }
 
@@ -114,65 +77,91 @@ constexpr NormalTables kNormal;
 
 void normaliseLine(SourceLine& line) {
   line.normalLength = 0;
+  line.normalText[0] = ' ';
   const std::size_t rawLength = std::min<std::size_t>(line.rawLength, kNormalCapacity);
-  const char* raw = line.rawText.data();
+  const char* const raw = line.rawData;
   if (rawLength > 0 && raw[0] == '*') return;
-  // The raw line is read as 150 characters, blank-filled past its end.
-  auto rawAt = [&](std::size_t p) { return p < rawLength ? raw[p] : ' '; };
-  char* out = line.normalText.data();
+  char* const out = line.normalText.data();
+  // While no string has run unclosed, n <= p: the normal form never gets
+  // ahead of the raw line, so the common cases write without a bound check.
   std::size_t n = 0;
-  auto put = [&](char c) {
-    if (n < kNormalCapacity) out[n++] = c;
-  };
   std::size_t p = 0;
+  bool lastBlank = false;
   bool comment = false;
-  while (p < rawLength && !comment) {
-    const char c = raw[p];
-    switch (kNormal.kind[static_cast<unsigned char>(c)]) {
-      case kOrdinary:
-        put(kNormal.upper[static_cast<unsigned char>(c)]);
-        ++p;
-        break;
-      case kBlank:
-        if (n == 0 || out[n - 1] != ' ') put(' ');
-        ++p;
-        break;
-      case kQuote: {
-        const std::size_t opening = p;
-        put('"');
-        ++p;
-        bool closed = false;
-        while (p < kNormalCapacity - 1) {
-          const char s = rawAt(p);
-          if (s == '\'' || s == '"') {
-            closed = true;
-            break;
-          }
-          put(s);
-          ++p;
-        }
-        if (closed) {
-          put('\'');
-          ++p;
-        } else if (opening != kNormalCapacity - 1) {
-          put('\'');
-        }
-        break;
-      }
-      case kComment:
-        comment = true;
-        break;
+  while (p < rawLength) {
+    const auto c = static_cast<unsigned char>(raw[p]);
+    const CharacterClass kind = kNormal.kind[c];
+    if (kind == kOrdinary) {
+      out[n++] = kNormal.upper[c];
+      lastBlank = false;
+      ++p;
+      continue;
     }
+    if (kind == kBlank) {
+      if (!lastBlank) out[n++] = ' ';
+      lastBlank = true;
+      ++p;
+      continue;
+    }
+    if (kind == kComment) {
+      comment = true;
+      break;
+    }
+    // A quoted string: taken unchanged up to the next quote of either kind,
+    // or until position 149 of the raw line (blank-filled past its end).
+    const std::size_t opening = p;
+    out[n++] = '"';
+    ++p;
+    std::size_t q = p;
+    const std::size_t limit = kNormalCapacity - 1;
+    while (q < rawLength && q < limit && raw[q] != '\'' && raw[q] != '"') ++q;
+    std::memcpy(out + n, raw + p, q - p);
+    n += q - p;
+    if (q < rawLength && q < limit) {  // closed
+      out[n++] = '\'';
+      p = q + 1;
+      lastBlank = false;
+      continue;
+    }
+    // Unclosed: the blanks past the raw end up to position 149 belong to it.
+    while (q < limit) {
+      out[n++] = ' ';
+      ++q;
+    }
+    if (opening != kNormalCapacity - 1) out[n++] = '\'';
+    p = q;
+    // At most position 150 is left, and n may now be p + 1: checked from here.
+    lastBlank = false;
+    if (p < kNormalCapacity) {
+      const char last = p < rawLength ? raw[p] : ' ';
+      const CharacterClass lastKind = kNormal.kind[static_cast<unsigned char>(last)];
+      if (n < kNormalCapacity) {
+        if (lastKind == kOrdinary) {
+          out[n++] = kNormal.upper[static_cast<unsigned char>(last)];
+        } else if (lastKind == kBlank) {
+          out[n++] = ' ';
+          lastBlank = true;
+        } else if (lastKind == kQuote) {
+          out[n++] = '"';  // opened at position 150: no closing mark
+        }
+      }
+      comment = lastKind == kComment;
+      p = kNormalCapacity;
+    }
+    break;
   }
   // The blanks that fill the raw line up to 150 characters.
-  if (!comment && p < kNormalCapacity && (n == 0 || out[n - 1] != ' ')) put(' ');
-  if (n != 0 && out[n - 1] != ' ' && n < kNormalCapacity) out[n++] = ' ';
+  if (!comment && p < kNormalCapacity && !lastBlank) {
+    out[n++] = ' ';
+    lastBlank = true;
+  }
+  if (n != 0 && !lastBlank && n < kNormalCapacity) out[n++] = ' ';
+  out[n] = ' ';
   line.normalLength = static_cast<std::uint16_t>(n);
 }
 
 void readSourceLine(RunState& run) {
   SourceLine& line = run.line;
-  line.normalText.fill(' ');
   line.rawLength = 0;
   if (run.level == 1) {
     readFromText(run);
@@ -180,7 +169,11 @@ void readSourceLine(RunState& run) {
     run.fromInclude = true;
     SourceLevel& top = run.levels[run.level];
     ++top.lineCount;
-    if (!readFromFile(run, top.file)) {
+    bool ended = false;
+    const std::string_view raw = top.file.readLine(kRawCapacity, line.rawText.data(), &ended);
+    line.rawData = raw.data();
+    line.rawLength = static_cast<std::uint16_t>(raw.size());
+    if (ended) {
       closeTopInclude(run);
       showSourceName(run);
       run.progress->writeAt(16, 45, "     ");
@@ -197,11 +190,12 @@ void fetchLine(RunState& run) {
   }
   SourceLine& line = run.line;
   const MacroLine* stored = run.expansionCursor;
-  line.normalText.fill(' ');
   std::memcpy(line.rawText.data(), stored->lineText.data(), stored->length);
+  line.rawData = line.rawText.data();
   std::memcpy(line.normalText.data(), stored->lineText.data(), stored->length);
   line.rawLength = stored->length;
   line.normalLength = stored->length;
+  line.normalText[stored->length] = ' ';
   run.expansionCursor = stored->next;
   if (run.expansionCursor->next == nullptr) {
     run.expandingMacro = false;
@@ -216,15 +210,17 @@ void openInclude(RunState& run, std::string_view operand) {
     run.raise(kFatalIncludeTooDeep);
     return;
   }
-  std::string path(name);
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  const std::string path(name);
+  SourceLevel& next = run.levels[run.level + 1];
+  if (next.buffer == nullptr) {
+    next.buffer = static_cast<char*>(run.arena.allocate(IncludeFile::kBlockSize, 16));
+  }
+  if (path.empty() || !next.file.open(path.c_str(), next.buffer)) {
     run.raise(kFatalIncludeNotFound);
     return;
   }
   ++run.level;
   SourceLevel& top = run.levels[run.level];
-  top.file = file;
   top.lineCount = 0;
   top.name.fill('\0');
   std::memcpy(top.name.data(), name.data(),
@@ -237,5 +233,12 @@ void closeIncludes(RunState& run) {
 }
 
 void rewindText(RunState& run) { run.textIndex = 0; }
+
+void setEditorText(RunState& run, std::string_view text) {
+  const std::size_t end = text.find(kEndOfText);
+  run.text = end == std::string_view::npos ? text : text.substr(0, end);
+  run.textIndex = 0;
+  run.endOfSource = false;
+}
 
 }  // namespace vorn::asm_

@@ -30,6 +30,9 @@ void openInclude(RunState& run, std::string_view operand);
 // Closes every include file and returns to level 1.
 void closeIncludes(RunState& run);
 
+// The editor text of the run: lines up to its first ^Z (or its end).
+void setEditorText(RunState& run, std::string_view text);
+
 // Back to the start of the editor text.
 void rewindText(RunState& run);
 

@@ -64,7 +64,7 @@ TEST(NormalForm, QuoteAtPosition150GetsNoClosingMark) {
 
 // Reads every line of an editor text through fetchLine.
 std::vector<std::string> readAll(RunState& run, std::string_view text) {
-  run.text = text;
+  setEditorText(run, text);
   std::vector<std::string> lines;
   while (!run.endOfSource && lines.size() < 100) {
     fetchLine(run);
@@ -109,7 +109,7 @@ TEST(IncludeFile, CrLfAndLfLinesAndTheLastLineAfterClosing) {
   dir.writeFile("LF.ASM", {"one", "two"}, "\n");
   for (const char* name : {"CRLF.ASM", "LF.ASM"}) {
     auto run = newRunState();
-    run->text = "X\x1A";
+    setEditorText(*run, "X\x1A");
     openInclude(*run, std::string("\"") + name + "'");
     ASSERT_EQ(run->fatalState, 0);
     EXPECT_EQ(run->level, 2);
@@ -130,7 +130,7 @@ TEST(IncludeFile, EmptyFileGivesOneEmptyLine) {
   TempDir dir;
   dir.writeFile("E.ASM", {});
   auto run = newRunState();
-  run->text = "\x1A";
+  setEditorText(*run, "\x1A");
   openInclude(*run, "\"E.ASM'");
   readSourceLine(*run);
   EXPECT_EQ(run->line.rawLength, 0);
@@ -142,7 +142,7 @@ TEST(IncludeFile, CtrlZEndsTheFileAndLongLinesAreCut) {
   TempDir dir;
   dir.writeFile("Z.ASM", {std::string(300, 'A'), "B\x1A", "never"}, "\n");
   auto run = newRunState();
-  run->text = "\x1A";
+  setEditorText(*run, "\x1A");
   openInclude(*run, "\"Z.ASM'");
   readSourceLine(*run);
   EXPECT_EQ(run->line.rawLength, kRawCapacity);

@@ -20,7 +20,8 @@ std::string_view trimmedName(const Name& name) {
 
 void SymbolTable::reset(std::pmr::memory_resource* arena) {
   arena_ = arena;
-  slots_ = nullptr;
+  hashes_ = nullptr;
+  nodes_ = nullptr;
   capacity_ = 0;
   count_ = 0;
 }
@@ -32,12 +33,13 @@ std::uint32_t SymbolTable::hashOf(const Name& name) {
   std::memcpy(&b, name.data() + 8, 8);
   std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b + 0x632BE59BD9B4E019ull);
   h *= 0xBF58476D1CE4E5B9ull;
-  return static_cast<std::uint32_t>(h >> 32);
+  // 0 marks an empty slot.
+  return static_cast<std::uint32_t>(h >> 32) | 1u;
 }
 
-std::uint32_t SymbolTable::slotOf(const Name& name) const {
-  std::uint32_t i = hashOf(name) & (capacity_ - 1);
-  while (slots_[i].node != nullptr && compareNames(slots_[i].name, name) != 0) {
+std::uint32_t SymbolTable::slotOf(const Name& name, std::uint32_t hash) const {
+  std::uint32_t i = hash & (capacity_ - 1);
+  while (hashes_[i] != 0 && (hashes_[i] != hash || compareNames(nodes_[i]->name, name) != 0)) {
     i = (i + 1) & (capacity_ - 1);
   }
   return i;
@@ -45,28 +47,38 @@ std::uint32_t SymbolTable::slotOf(const Name& name) const {
 
 SymbolNode* SymbolTable::find(const Name& name) const {
   if (count_ == 0) return nullptr;
-  return slots_[slotOf(name)].node;
+  return nodes_[slotOf(name, hashOf(name))];
 }
 
 void SymbolTable::grow() {
-  Slot* old = slots_;
-  std::uint32_t oldCapacity = capacity_;
+  std::uint32_t* oldHashes = hashes_;
+  SymbolNode** oldNodes = nodes_;
+  const std::uint32_t oldCapacity = capacity_;
   capacity_ = capacity_ == 0 ? 256 : capacity_ * 2;
-  void* memory = arena_->allocate(sizeof(Slot) * capacity_, alignof(Slot));
-  slots_ = static_cast<Slot*>(memory);
-  for (std::uint32_t i = 0; i < capacity_; ++i) slots_[i].node = nullptr;
+  hashes_ = static_cast<std::uint32_t*>(
+      arena_->allocate(sizeof(std::uint32_t) * capacity_, alignof(std::uint32_t)));
+  nodes_ = static_cast<SymbolNode**>(
+      arena_->allocate(sizeof(SymbolNode*) * capacity_, alignof(SymbolNode*)));
+  std::fill(hashes_, hashes_ + capacity_, 0u);
+  std::fill(nodes_, nodes_ + capacity_, nullptr);
   for (std::uint32_t i = 0; i < oldCapacity; ++i) {
-    if (old[i].node != nullptr) slots_[slotOf(old[i].name)] = old[i];
+    if (oldHashes[i] == 0) continue;
+    std::uint32_t j = oldHashes[i] & (capacity_ - 1);
+    while (hashes_[j] != 0) j = (j + 1) & (capacity_ - 1);
+    hashes_[j] = oldHashes[i];
+    nodes_[j] = oldNodes[i];
   }
 }
 
 SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   if ((count_ + 1) * 2 > capacity_) grow();
-  std::uint32_t i = slotOf(name);
-  if (slots_[i].node != nullptr) return nullptr;
+  const std::uint32_t hash = hashOf(name);
+  const std::uint32_t i = slotOf(name, hash);
+  if (hashes_[i] != 0) return nullptr;
   void* memory = arena_->allocate(sizeof(SymbolNode), alignof(SymbolNode));
   auto* node = new (memory) SymbolNode{name, value};
-  slots_[i] = Slot{name, node};
+  hashes_[i] = hash;
+  nodes_[i] = node;
   ++count_;
   return node;
 }
@@ -75,7 +87,7 @@ void SymbolTable::forEachInOrder(const std::function<void(const SymbolNode&)>& v
   std::vector<const SymbolNode*> nodes;
   nodes.reserve(count_);
   for (std::uint32_t i = 0; i < capacity_; ++i) {
-    if (slots_[i].node != nullptr) nodes.push_back(slots_[i].node);
+    if (hashes_[i] != 0) nodes.push_back(nodes_[i]);
   }
   std::sort(nodes.begin(), nodes.end(), [](const SymbolNode* a, const SymbolNode* b) {
     return compareNames(a->name, b->name) < 0;

@@ -49,18 +49,15 @@ class SymbolTable {
   void forEachInOrder(const std::function<void(const SymbolNode&)>& visit) const;
 
  private:
-  std::uint32_t slotOf(const Name& name) const;
+  std::uint32_t slotOf(const Name& name, std::uint32_t hash) const;
   static std::uint32_t hashOf(const Name& name);
   void grow();
 
-  // A slot keeps the name beside its node, so a probe touches one line.
-  struct Slot {
-    Name name;
-    SymbolNode* node;
-  };
-
+  // Open addressing over two parallel arrays: a probe reads the 32-bit
+  // hashes (a small, dense array) and looks at a node only on a hash match.
   std::pmr::memory_resource* arena_ = nullptr;
-  Slot* slots_ = nullptr;
+  std::uint32_t* hashes_ = nullptr;
+  SymbolNode** nodes_ = nullptr;
   std::uint32_t capacity_ = 0;  // a power of two
   std::uint32_t count_ = 0;
 };

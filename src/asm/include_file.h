@@ -1,0 +1,49 @@
+#pragma once
+// An include file read one line at a time through a fixed block buffer.
+// Lines end with LF or CR LF; a ^Z byte ends the file like its physical end.
+// A line is handed out as a view into the buffer, valid until the next read,
+// so a file is never held in memory beyond one block.
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+
+namespace vorn::asm_ {
+
+class IncludeFile {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  IncludeFile() = default;
+  IncludeFile(const IncludeFile&) = delete;
+  IncludeFile& operator=(const IncludeFile&) = delete;
+  ~IncludeFile() { close(); }
+
+  // Opens `path` for reading into `buffer` (kBlockSize bytes, owned by the
+  // caller and kept until the last line read has been used). False when the
+  // file cannot be opened.
+  bool open(const char* path, char* buffer);
+  void close();
+  bool isOpen() const { return file_ != nullptr; }
+
+  // The next line without its line end, cut to `maxLength` characters; the
+  // rest of a longer line is passed over. `ended` is set when the file has
+  // no line after this one (its end, a ^Z, or a read error). The view points
+  // into the block buffer, or into `scratch` (maxLength bytes) when the
+  // buffer had to be reused to look past the line.
+  std::string_view readLine(std::size_t maxLength, char* scratch, bool* ended);
+
+ private:
+  // Moves the unread bytes to the front and reads more; false when nothing
+  // more could be read.
+  bool refill();
+  bool atEnd();
+
+  std::FILE* file_ = nullptr;
+  char* buffer_ = nullptr;
+  std::size_t begin_ = 0;  // first unread byte
+  std::size_t end_ = 0;    // end of the bytes read
+  bool finished_ = false;  // nothing more to read from the file
+};
+
+}  // namespace vorn::asm_
