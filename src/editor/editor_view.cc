@@ -169,6 +169,7 @@ void drawPending(EditorState& s, bool yield) {
   int rows = textRows(s);
   std::size_t line = s.topLine;
   for (int row = 1; row <= rows; ++row) {
+    if ((s.dirtyRows >> row) == 0) break;  // nothing more to draw
     if (rowDirty(s, row)) {
       if (yield && keyWaiting(s)) return;
       if (row == s.cursorRow)
@@ -178,7 +179,6 @@ void drawPending(EditorState& s, bool yield) {
       s.dirtyRows &= ~(1u << row);
     }
     if (line != SIZE_MAX) line = nextLineStart(s, line);
-    if (line == SIZE_MAX && (s.dirtyRows >> (row + 1)) == 0) break;
   }
   s.dirtyRows &= ~(kAllRows & ~((2u << rows) - 1u));  // rows outside the window
   drawStatus(s, yield);
