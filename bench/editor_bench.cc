@@ -24,7 +24,9 @@ std::string fullSizeText(std::size_t bytes) {
   std::string text;
   int n = 0;
   while (text.size() + 251 <= bytes) {
-    std::string line = "L" + std::to_string(n++) + "\tLDAA  #$10    ; xy ";
+    std::string line = "L";
+    line += std::to_string(n++);
+    line += "\tLDAA  #$10    ; xy ";
     line.resize(242, 'c');  // the tab takes 8 cells: 249 cells in all
     text += line + "\r\n";
   }
@@ -34,7 +36,13 @@ std::string fullSizeText(std::size_t bytes) {
 
 std::string asmText(int lines, const char* comment = "; count") {
   std::string text;
-  for (int i = 0; i < lines; ++i) text += "LOOP" + std::to_string(i) + "   LDAA  #$30  " + comment + "\r\n";
+  for (int i = 0; i < lines; ++i) {
+    text += "LOOP";
+    text += std::to_string(i);
+    text += "   LDAA  #$30  ";
+    text += comment;
+    text += "\r\n";
+  }
   return text;
 }
 
