@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes assembled as the editor's text with every
 // option on, in a scratch directory. The text sits in a heap block of
-// exactly its size, ended by 0x1A as the editor ends it, so that a read past
-// the end mark is caught by AddressSanitizer. The same bytes are also
+// exactly its size, usually ended by 0x1A as the editor ends it, so that a
+// read past the end is caught by AddressSanitizer. The same bytes are also
 // written as the include file F.ASM, which the input may name.
 
 #include <stdlib.h>
@@ -58,16 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(include);
   }
 
-  std::unique_ptr<char[]> text(new char[length + 1]);
+  // Mostly ended by 0x1A as the editor leaves it; some inputs without it,
+  // where the end of the view must count as the end mark.
+  const bool endMark = (length & 2) == 0;
+  const std::size_t viewLength = length + (endMark ? 1 : 0);
+  std::unique_ptr<char[]> text(new char[viewLength > 0 ? viewLength : 1]);
   if (length > 0) std::memcpy(text.get(), data, length);
-  text[length] = 0x1A;
+  if (endMark) text[length] = 0x1A;
 
   const vorn::asm_::FixedClock clock(vorn::asm_::DateTime{2026, 1, 2, 3, 4});
   vorn::asm_::AssemblyHooks hooks;
   hooks.clock = &clock;
   vorn::asm_::AssemblyOutcome outcome;
   const char kind = (length & 1) != 0 ? 'h' : 's';
-  vorn::asm_::assemble(dir + "/FUZZ.ASM", std::string_view(text.get(), length + 1), true, true,
+  vorn::asm_::assemble(dir + "/FUZZ.ASM", std::string_view(text.get(), viewLength), true, true,
                        kind, true, true, true, outcome, hooks);
   return 0;
 }

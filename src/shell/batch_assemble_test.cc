@@ -149,6 +149,15 @@ TEST_F(BatchAssembleTest, UnreadableOrTooLongFilesFail) {
   EXPECT_THAT(o.err, HasSubstr("big.asm: too long for the editor text"));
 }
 
+TEST_F(BatchAssembleTest, AnOutputThatCannotBeCreatedFailsTheRun) {
+  writeFile("a.asm", " NOP\r\n");
+  ASSERT_EQ(std::system(("mkdir '" + dir_ + "/a.lst'").c_str()), 0);  // in the way
+  const Outcome o = run("a.asm --listing");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_THAT(o.err, StartsWith("a.asm:0: Cannot create listing file "));
+  EXPECT_THAT(o.err, HasSubstr("a.lst"));
+}
+
 TEST_F(BatchAssembleTest, UsageErrorsExitWithTwo) {
   writeFile("a.asm", " NOP\r\n");
   for (const char* args : {"", "--listing", "a.asm --object", "a.asm --object=bin",
