@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,9 +94,8 @@ struct TempDir {
     path = ::mkdtemp(tmpl);
   }
   ~TempDir() {
-    std::string cmd = "rm -rf '" + path + "'";
-    if (std::system(cmd.c_str()) != 0) {
-    }
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
   }
   std::string file(std::string_view name) const { return path + "/" + std::string(name); }
 };

@@ -339,6 +339,13 @@ TEST(EditorSessionRun, PendingKeysAreTakenBeforeTheKeyboard) {
   EXPECT_EQ(run(f.session, ""), 11);
 }
 
+TEST(EditorSessionRun, TypedCodePage437LettersAreTextEvenWhereTheyAreQueuedExitKeys) {
+  EditorFixture f("abc");
+  f.backend.type("<x82><x83><x84><F4>");  // e acute, a circumflex, a umlaut
+  EXPECT_EQ(run(f.session, ""), 1);
+  EXPECT_EQ(f.text(), "\x82\x83\x84" "abc");
+}
+
 TEST(EditorSessionRun, IdleHookGetsCursorScreenRowBeforeEachKey) {
   EditorFixture f("a\r\nb\r\nc");
   std::vector<int> rows;
