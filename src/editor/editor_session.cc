@@ -122,8 +122,10 @@ int save(EditorSession& session, bool makeBackup) {
   if (!session.text.bytes) return kCreateFailed;
   FileAccess& files = *session.files;
   const std::string& name = session.storedFileName;
-  if (makeBackup && files.isFile(name)) {
-    std::string backup = platform::backupName(name);
+  std::string backup = platform::backupName(name);
+  // A file that already has the backup's name (X.BAK) has no backup of its
+  // own: deleting "the old backup" would delete the file itself.
+  if (makeBackup && backup != name && files.isFile(name)) {
     if (files.isFile(backup) && !files.remove(backup)) return kCreateFailed;
     if (!files.rename(name, backup)) return kCreateFailed;
   }

@@ -204,6 +204,17 @@ TEST(EditorSessionSave, BackupReplacesOldBackupThenNewFileIsWritten) {
   EXPECT_EQ(readAll(dir.file("TEST.ASM")), "new old\r\n\x1A");
 }
 
+TEST(EditorSessionSave, FileWithTheBackupNameIsSavedWithoutDeletingIt) {
+  TempDir dir;
+  writeAll(dir.file("OLD.BAK"), "kept\r\n");
+  EditorFixture f;
+  ASSERT_EQ(load(f.session, dir.file("OLD.BAK")), kLoaded);
+  home(f.session);
+  f.run("x<^K>d");
+  EXPECT_EQ(save(f.session, true), kSaved);
+  EXPECT_EQ(readAll(dir.file("OLD.BAK")), "xkept\r\n\x1A");
+}
+
 // A file system that records the steps and fails the one it is told to.
 class FaultyFiles : public FileAccess {
  public:
