@@ -116,18 +116,19 @@ void Workbench::reportSaveResult(int code, std::string_view name) {
   waitForAnyKey(screen_);
 }
 
-void Workbench::saveWithBackupAndReport() {
+int Workbench::saveWithBackupAndReport() {
   const int code = editor::save(session_, true);
   reportSaveResult(code, editor::fileName(session_));
+  return code;
 }
 
-void Workbench::saveCommand() {
+int Workbench::saveCommand() {
   if (isUnnamed()) {
     const std::string name = promptFileName(" Save as : ");
-    if (name.empty()) return;
+    if (name.empty()) return -1;
     editor::setFileName(session_, editor::expandFileName(session_, name));
   }
-  saveWithBackupAndReport();
+  return saveWithBackupAndReport();
 }
 
 void Workbench::directoryCommand() {
@@ -163,8 +164,9 @@ void Workbench::directoryCommand() {
   list.itemAttr = colours_.textColour;
   list.selectedAttr = colours_.highlightColour;
   const screen::PickFileResult picked = screen::pickFile(screen_, mask.text, list);
-  // Unsaved changes are not offered for saving: choosing is the answer.
-  if (picked.status == screen::kPickChosen && !picked.fullName.empty())
+  // Loading replaces the text, so unsaved changes are offered for saving
+  // first, as Load does.
+  if (picked.status == screen::kPickChosen && !picked.fullName.empty() && offerSaveFirst())
     loadIntoEditor(picked.fullName);
 }
 

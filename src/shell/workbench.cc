@@ -165,22 +165,32 @@ Workbench::After Workbench::exitCommand() {
   const char answer = readChoice(screen_, "YN\x1B");
   screen_.normalCursor();
   if (answer == '\x1B') return After::kEdit;
-  if (answer == 'Y') saveCommand();
+  // A save that failed keeps the text in the editor rather than losing it
+  // with the end of the program; an escaped Save-as still ends.
+  if (answer == 'Y' && saveCommand() > 0) return After::kEdit;
   return After::kEnd;
 }
 
 Workbench::After Workbench::quitCommand() {
-  if (editor::isModified(session_) && askYesNo(screen_, colours_, kSaveFirst)) saveCommand();
+  if (editor::isModified(session_) && askYesNo(screen_, colours_, kSaveFirst) &&
+      saveCommand() > 0)
+    return After::kEdit;
   return After::kEnd;
 }
 
 Workbench::After Workbench::doneCommand() {
   // Under the current name, also for NONAME.ASM: no Save-as prompt.
-  saveWithBackupAndReport();
+  if (saveWithBackupAndReport() != 0) return After::kEdit;
   return After::kEnd;
 }
 
+bool Workbench::offerSaveFirst() {
+  if (!editor::isModified(session_) || !askYesNo(screen_, colours_, kSaveFirst)) return true;
+  return saveWithBackupAndReport() == 0;
+}
+
 Workbench::After Workbench::loadCommand() {
+  // After a failed save the prompt still comes: escaping it keeps the text.
   if (editor::isModified(session_) && askYesNo(screen_, colours_, kSaveFirst))
     saveWithBackupAndReport();
   const std::string name = promptFileName(" File to Load : ");
@@ -194,9 +204,7 @@ Workbench::After Workbench::saveFromKey() {
 }
 
 Workbench::After Workbench::reopenCommand() {
-  if (editor::isModified(session_) && askYesNo(screen_, colours_, kSaveFirst))
-    saveWithBackupAndReport();
-  loadIntoEditor(startupFileName_);
+  if (offerSaveFirst()) loadIntoEditor(startupFileName_);
   return After::kEdit;
 }
 

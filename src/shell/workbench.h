@@ -91,8 +91,10 @@ class Workbench {
   // False when the program has ended (an illegal name).
   bool reportLoadResult(int code, std::string_view name);
   void reportSaveResult(int code, std::string_view name);
-  // Save: asks " Save as : " for the unnamed text first.
-  void saveCommand();
+  // Save: asks " Save as : " for the unnamed text first. Returns the
+  // save's result code (0 saved, 1..3 failed and reported), or -1 when the
+  // user escaped the Save-as prompt and nothing was saved.
+  int saveCommand();
   // Directory: mask input, then the pick list; loads the chosen file.
   void directoryCommand();
   // True while the program runs (no end with exit code 1 has happened).
@@ -104,6 +106,7 @@ class Workbench {
   int editorBottom() const { return editorBottom_; }
   const std::string& startupFileName() const { return startupFileName_; }
   const editor::EditorSession& session() const { return session_; }
+  editor::EditorSession& session() { return session_; }
   const std::string& functionKeyLine() const { return functionKeyLine_; }
   const platform::Clock& clock() const { return clock_; }
 
@@ -135,7 +138,11 @@ class Workbench {
   After reopenCommWindow();     // queued 0x83
   After notYetAvailable();      // commands of later parts
 
-  void saveWithBackupAndReport();
+  // Returns the save's result code after reporting it.
+  int saveWithBackupAndReport();
+  // When the text is modified, asks whether to save it first and saves if
+  // so. False when that save failed: the text must then stay in the editor.
+  bool offerSaveFirst();
   bool isUnnamed() const;
   void clearFirstRow();
 

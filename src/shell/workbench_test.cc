@@ -339,7 +339,8 @@ TEST_F(WorkbenchTest, SaveAsPromptIsTheFramedBox) {
 
 // A save that cannot make its backup (the backup name is a directory that
 // is not empty) fails with code 1: the message waits for a key, the text
-// stays modified, and the ending keys still end the program.
+// stays modified, and an ending key whose save failed goes back to the
+// editor instead of ending the program with the text lost.
 struct SaveFailureCase {
   const char* name;
   const char* script;
@@ -363,8 +364,11 @@ TEST_P(SaveFailure, IsReportedAndTheTextStaysModified) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFailure,
     ::testing::Values(SaveFailureCase{"F2", "x<F2><F9><F5>n", 1},
-                      SaveFailureCase{"F5Yes", "x<F5>y<F9>", 1},
-                      SaveFailureCase{"DoneCommand", "x<^K><^D><F9>", 0}),
+                      SaveFailureCase{"F5Yes", "x<F5>y<F9><F5>n", 2},
+                      SaveFailureCase{"AltXYes", "x<Alt-X>y<F9><F5>n", 1},
+                      SaveFailureCase{"DoneCommand", "x<^K><^D><F9><F5>n", 1},
+                      // Ctrl-F3 does not reload over a text it failed to save.
+                      SaveFailureCase{"CtrlF3Yes", "x<Ctrl-F3>y<F9><F5>n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- F3 and Ctrl-F3 ----
@@ -537,6 +541,44 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"OwnMask", "*.txt<Enter>b<Enter>", "bnotes.txt"},
         DirectoryCase{"EscAtTheMask", "<Esc>", "alpha.asm"},
         DirectoryCase{"EscInTheList", "<Enter>b<Esc>", "alpha.asm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Choosing a file replaces the text, so a modified text is offered for
+// saving first, as Load does; a save that fails keeps the text.
+struct DirectorySaveCase {
+  const char* name;
+  bool backupBlocked;  // alpha.bak is a directory that is not empty
+  const char* answer;
+  const char* loaded;
+  bool saved;
+};
+void PrintTo(const DirectorySaveCase& c, std::ostream* os) { *os << c.name; }
+
+class DirectorySave : public WorkbenchTest, public ::testing::WithParamInterface<DirectorySaveCase> {};
+
+TEST_P(DirectorySave, OffersToSaveAModifiedTextFirst) {
+  const DirectorySaveCase& c = GetParam();
+  write("alpha.asm", "alpha\n");
+  write("beta.asm", "beta\n");
+  if (c.backupBlocked) fs::create_directories(dir_ / "alpha.bak" / "inside");
+  Workbench workbench(screen, clock, std::string("alpha.asm"));
+  ASSERT_TRUE(workbench.start());
+  workbench.session().flags |= editor::kModified;
+  backend.type(std::string("<Enter>b<Enter>") + c.answer);
+  workbench.directoryCommand();
+  EXPECT_EQ(framesShowing(kSaveFirst), 1);
+  EXPECT_EQ(editor::fileName(workbench.session()), full(c.loaded));
+  EXPECT_EQ(fs::is_regular_file(dir_ / "alpha.bak"), c.saved);
+  backend.type(std::string(c.loaded) == "alpha.asm" ? "<F5>n" : "<F5>");
+  EXPECT_EQ(workbench.mainLoop(), 0);
+  EXPECT_TRUE(backend.exhausted());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirectorySave,
+    ::testing::Values(DirectorySaveCase{"Yes", false, "y", "beta.asm", true},
+                      DirectorySaveCase{"No", false, "n", "beta.asm", false},
+                      DirectorySaveCase{"SaveFails", true, "y<F9>", "alpha.asm", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkbenchTest, DirectoryWindowAndMaskField) {
