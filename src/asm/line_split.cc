@@ -29,12 +29,13 @@ constexpr SplitTable kSplit;
 
 void splitLine(RunState& run) {
   LineFields& f = run.fields;
-  // Everything is built in locals and stored at the end: writes through
-  // char pointers would otherwise make the compiler reload every field.
-  Name label;
-  Name pattern;
-  label.fill(' ');
-  pattern.fill(' ');
+  // The flags and the operand count are kept in locals and stored at the
+  // end: writes through char pointers would otherwise make the compiler
+  // reload them at every character.
+  Name& label = f.label;
+  Name& pattern = f.pattern;
+  label = kBlankName;
+  pattern = kBlankName;
   bool hasLabel = false;
   int count = 0;
   f.templateIndex = 0;
@@ -43,8 +44,6 @@ void splitLine(RunState& run) {
   const char* const t = run.line.normalText.data();
   const int n = run.line.normalLength;
   auto store = [&](int j) {
-    f.label = label;
-    f.pattern = pattern;
     f.hasLabel = hasLabel;
     f.hasOperation = j > 0;
     f.operandCount = static_cast<std::uint16_t>(count);

@@ -73,6 +73,32 @@ struct NormalTables {
 
 constexpr NormalTables kNormal;
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// True when some byte of x is zero.
+constexpr bool hasZeroByte(std::uint64_t x) { return ((x - kOnes) & ~x & kHighBits) != 0; }
+
+// True when some byte of x is a blank, a tab, a quote of either kind or ';'.
+constexpr bool hasSpecialByte(std::uint64_t x) {
+  return hasZeroByte(x ^ (kOnes * ' ')) || hasZeroByte(x ^ (kOnes * '\t')) ||
+         hasZeroByte(x ^ (kOnes * '\'')) || hasZeroByte(x ^ (kOnes * '"')) ||
+         hasZeroByte(x ^ (kOnes * ';'));
+}
+
+// Every byte a..z of x upper-cased; bytes from 0x80 up are left alone.
+constexpr std::uint64_t upperCased(std::uint64_t x) {
+  const std::uint64_t low7 = x & ~kHighBits;
+  const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'a');
+  const std::uint64_t aboveZ = low7 + kOnes * (0x80 - 'z' - 1);
+  const std::uint64_t lower = atLeastA & ~aboveZ & ~x & kHighBits;
+  return x ^ (lower >> 2);
+}
+
+static_assert(upperCased(0x7A61407B5A41607Eull) == 0x5A41407B5A41607Eull);
+static_assert(!hasSpecialByte(0x4142434445464748ull));
+static_assert(hasSpecialByte(0x4142432045464748ull));
+
 }  // namespace
 
 void normaliseLine(SourceLine& line) {
@@ -89,6 +115,19 @@ void normaliseLine(SourceLine& line) {
   bool lastBlank = false;
   bool comment = false;
   while (p < rawLength) {
+    // Eight ordinary characters at a time: no blank, tab, quote or
+    // semicolon among them; lower-case letters become upper case.
+    while (p + 8 <= rawLength) {
+      std::uint64_t x;
+      std::memcpy(&x, raw + p, 8);
+      if (hasSpecialByte(x)) break;
+      x = upperCased(x);
+      std::memcpy(out + n, &x, 8);
+      n += 8;
+      p += 8;
+      lastBlank = false;
+    }
+    if (p >= rawLength) break;
     const auto c = static_cast<unsigned char>(raw[p]);
     const CharacterClass kind = kNormal.kind[c];
     if (kind == kOrdinary) {

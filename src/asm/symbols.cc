@@ -6,8 +6,7 @@
 namespace vorn::asm_ {
 
 Name makeName(std::string_view text) {
-  Name name;
-  name.fill(' ');
+  Name name = kBlankName;
   std::memcpy(name.data(), text.data(), std::min<std::size_t>(text.size(), name.size()));
   return name;
 }
@@ -34,12 +33,13 @@ std::uint32_t SymbolTable::hashOf(const Name& name) {
   std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b + 0x632BE59BD9B4E019ull);
   h *= 0xBF58476D1CE4E5B9ull;
   // 0 marks an empty slot.
-  return static_cast<std::uint32_t>(h >> 32) | 1u;
+  const auto hash = static_cast<std::uint32_t>(h >> 32);
+  return hash == 0 ? 1u : hash;
 }
 
 std::uint32_t SymbolTable::slotOf(const Name& name, std::uint32_t hash) const {
   std::uint32_t i = hash & (capacity_ - 1);
-  while (hashes_[i] != 0 && (hashes_[i] != hash || compareNames(nodes_[i]->name, name) != 0)) {
+  while (hashes_[i] != 0 && (hashes_[i] != hash || !sameName(nodes_[i]->name, name))) {
     i = (i + 1) & (capacity_ - 1);
   }
   return i;

@@ -23,8 +23,21 @@ Name makeName(std::string_view text);
 // The name with its trailing blanks removed.
 std::string_view trimmedName(const Name& name);
 
+// Sixteen blanks.
+inline constexpr Name kBlankName = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
 inline int compareNames(const Name& a, const Name& b) {
   return std::memcmp(a.data(), b.data(), a.size());
+}
+
+inline bool sameName(const Name& a, const Name& b) {
+  std::uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a.data(), 8);
+  std::memcpy(&a1, a.data() + 8, 8);
+  std::memcpy(&b0, b.data(), 8);
+  std::memcpy(&b1, b.data() + 8, 8);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
 
 struct SymbolNode {

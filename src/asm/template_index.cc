@@ -29,7 +29,7 @@ TemplateIndex::TemplateIndex() {
 std::uint16_t TemplateIndex::find(const Name& pattern) const {
   std::uint32_t i = hashOf(pattern) & (kSlots - 1);
   while (slots_[i].index != 0) {
-    if (compareNames(slots_[i].pattern, pattern) == 0) return slots_[i].index;
+    if (sameName(slots_[i].pattern, pattern)) return slots_[i].index;
     i = (i + 1) & (kSlots - 1);
   }
   return 0;
