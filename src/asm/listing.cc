@@ -28,8 +28,7 @@ struct LineBuilder {
 
   void put(char c) { data[length++] = c; }
   void blanks(std::size_t n) {
-    std::memset(data + length, ' ', n);
-    length += n;
+    while (n-- > 0) data[length++] = ' ';  // a few at a time: cheaper than memset
   }
   void text(std::string_view s) {
     if (s.empty()) return;  // an empty view may carry a null pointer
@@ -58,6 +57,13 @@ struct LineBuilder {
 std::string_view withoutTrailingBlanks(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+// A numbered line with a full stop where the source text starts (with or
+// without the cycle column) is left out of the listing.
+bool droppedByFullStop(std::string_view line) {
+  return (line.size() >= kTextColumn && line[kTextColumn - 1] == '.') ||
+         (line.size() >= kCycleTextColumn && line[kCycleTextColumn - 1] == '.');
 }
 
 std::string_view withoutQuotes(std::string_view operand) {
@@ -156,6 +162,35 @@ void ListingWriter::writeRaw(std::string_view text) {
   buffer_[buffered_++] = '\n';
 }
 
+char* ListingWriter::lineSpace(std::size_t length) {
+  if (length + 2 > kBufferSize) {
+    scratch_.resize(length);
+    return scratch_.data();
+  }
+  if (buffered_ + length + 2 > kBufferSize) flushBuffer();
+  return buffer_.get() + buffered_;
+}
+
+bool ListingWriter::writeBuiltLine(std::string_view line, bool numbered) {
+  const bool inPlace = line.data() == buffer_.get() + buffered_;
+  // The common case: the line was built where it belongs in the output and
+  // needs neither a page header nor wrapping.
+  if (inPlace && line.size() <= pageWidth_ && linesOnPage_ + 3 < pageLength_ && !forceNewPage_ &&
+      !(numbered && droppedByFullStop(line))) {
+    buffered_ += line.size();
+    buffer_[buffered_++] = '\r';
+    buffer_[buffered_++] = '\n';
+    ++linesOnPage_;
+    return true;
+  }
+  // A page header would be written over the line: move it out of the way.
+  if (inPlace) {
+    scratch_.assign(line);
+    line = scratch_;
+  }
+  return writeListingLine(line, numbered);
+}
+
 void ListingWriter::writePageHeader() {
   writeRaw("\f");
   linesOnPage_ = 5;
@@ -174,10 +209,7 @@ void ListingWriter::writePageHeader() {
 
 bool ListingWriter::writeListingLine(std::string_view text, bool numbered) {
   if (file_ == nullptr) return true;
-  if (numbered && ((text.size() >= kTextColumn && text[kTextColumn - 1] == '.') ||
-                   (text.size() >= kCycleTextColumn && text[kCycleTextColumn - 1] == '.'))) {
-    return false;
-  }
+  if (numbered && droppedByFullStop(text)) return false;
   std::string continuation;
   std::string_view current = text;
   for (;;) {
@@ -226,8 +258,7 @@ void ListingWriter::listCodeLine(std::uint16_t address, const std::uint8_t* code
                                  bool cycleCounterOn, std::string_view rawText) {
   if (file_ == nullptr) return;
   const std::string_view source = withoutTrailingBlanks(rawText);
-  scratch_.resize(kCycleTextColumn + 8 + source.size());
-  LineBuilder out{scratch_.data()};
+  LineBuilder out{lineSpace(kCycleTextColumn + 8 + source.size())};
   out.put(' ');
   out.hex4(address);
   out.put(' ');
@@ -254,7 +285,7 @@ void ListingWriter::listCodeLine(std::uint16_t address, const std::uint8_t* code
   out.number(lineNumber_, 4);
   out.blanks(2);
   out.text(source);
-  if (!writeListingLine(out.view(), true)) return;  // the full-stop rule
+  if (!writeBuiltLine(out.view(), true)) return;  // the full-stop rule
   ++lineNumber_;
 
   // Bytes 5 onward, four to a line, under the byte column of the first.
@@ -273,8 +304,7 @@ void ListingWriter::listPlainLine(std::uint16_t address, bool macroCall, bool cy
                                   std::string_view rawText) {
   if (file_ == nullptr) return;
   const std::string_view source = withoutTrailingBlanks(rawText);
-  scratch_.resize(kCycleTextColumn + 8 + source.size());
-  LineBuilder out{scratch_.data()};
+  LineBuilder out{lineSpace(kCycleTextColumn + 8 + source.size())};
   if (macroCall) {
     out.put(' ');
     out.hex4(address);
@@ -288,7 +318,7 @@ void ListingWriter::listPlainLine(std::uint16_t address, bool macroCall, bool cy
   out.number(lineNumber_, 4);
   out.blanks(2);
   out.text(source);
-  if (writeListingLine(out.view(), true)) ++lineNumber_;
+  if (writeBuiltLine(out.view(), true)) ++lineNumber_;
 }
 
 void ListingWriter::listSymbolTable(const SymbolTable& symbols) {

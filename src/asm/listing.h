@@ -100,6 +100,11 @@ class ListingWriter {
 
  private:
   void writePageHeader();
+  // Room for a line of at most `length` characters, in the output buffer
+  // where the line will go when possible.
+  char* lineSpace(std::size_t length);
+  // writeListingLine for a line built at lineSpace().
+  bool writeBuiltLine(std::string_view line, bool numbered);
   // One line and its CR LF into the output buffer.
   void writeRaw(std::string_view text);
   void flushBuffer();

@@ -1,6 +1,7 @@
 #include "asm/object_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/file_names.h"
 
@@ -66,18 +67,26 @@ RecordText sRecord(const char* type, std::uint16_t address, const std::uint8_t* 
 }  // namespace
 
 ObjectWriter::~ObjectWriter() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr) {
+    flushBuffer();
+    std::fclose(file_);
+  }
 }
 
 bool ObjectWriter::createObjectFile(const std::string& path, ObjectFormat format,
                                     std::string* error) {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr) {
+    flushBuffer();
+    std::fclose(file_);
+  }
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) {
     if (error != nullptr) *error = "Cannot create object file " + path + ".";
     return false;
   }
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  std::setvbuf(file_, nullptr, _IONBF, 0);  // records are collected in buffer_
+  if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(kBufferSize);
+  buffered_ = 0;
   path_ = path;
   format_ = format;
   objectAddress_ = 0;
@@ -93,8 +102,18 @@ bool ObjectWriter::createObjectFile(const std::string& path, ObjectFormat format
   return true;
 }
 
+void ObjectWriter::flushBuffer() {
+  if (buffered_ > 0 && std::fwrite(buffer_.get(), 1, buffered_, file_) != buffered_) {
+    writeFailed_ = true;
+  }
+  buffered_ = 0;
+}
+
+// One record line; records are far shorter than the buffer.
 void ObjectWriter::writeText(const char* text, std::size_t length) {
-  if (std::fwrite(text, 1, length, file_) != length) writeFailed_ = true;
+  if (buffered_ + length > kBufferSize) flushBuffer();
+  std::memcpy(buffer_.get() + buffered_, text, length);
+  buffered_ += length;
 }
 
 void ObjectWriter::writeDataRecord() {
@@ -132,6 +151,7 @@ bool ObjectWriter::closeObjectFile(std::string* error) {
   const RecordText end = format_ == ObjectFormat::kIntelHex ? intelRecord(0x01, 0, nullptr, 0)
                                                             : sRecord("S9", 0, nullptr, 0);
   writeText(end.text, end.length);
+  flushBuffer();
   const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -76,8 +77,13 @@ class ObjectWriter {
  private:
   void writeDataRecord();
   void writeText(const char* text, std::size_t length);
+  void flushBuffer();
+
+  static constexpr std::size_t kBufferSize = 1 << 15;
 
   std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // records collected for one write
+  std::size_t buffered_ = 0;
   std::string path_;
   ObjectFormat format_ = ObjectFormat::kIntelHex;
   std::uint16_t objectAddress_ = 0;
