@@ -350,11 +350,11 @@ TEST(EditorSessionRun, PendingKeysAreTakenBeforeTheKeyboard) {
   EXPECT_EQ(run(f.session, ""), 11);
 }
 
-TEST(EditorSessionRun, TypedCodePage437LettersAreTextEvenWhereTheyAreQueuedExitKeys) {
+TEST(EditorSessionRun, HighBytesAreTypedUnlessTheyAreExitKeys) {
   EditorFixture f("abc");
-  f.backend.type("<x82><x83><x84><F4>");  // e acute, a circumflex, a umlaut
-  EXPECT_EQ(run(f.session, ""), 1);
-  EXPECT_EQ(f.text(), "\x82\x83\x84" "abc");
+  f.backend.type("<x84><xE1><x82>");  // the byte 0x82 is an exit key wherever it comes from
+  EXPECT_EQ(run(f.session, ""), 2);
+  EXPECT_EQ(f.text(), "\x84\xE1" "abc");
 }
 
 TEST(EditorSessionRun, IdleHookGetsCursorScreenRowBeforeEachKey) {

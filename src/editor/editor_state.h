@@ -121,7 +121,6 @@ struct EditorState {
 
   // Key input.
   int pendingScan = -1;  // second byte of an extended key read from the keyboard
-  bool lastByteQueued = false;  // the last key byte came from the key queue
   int exitRequested = 0;
   bool exitPending = false;  // a command hit an exit key: the run ends with exitRequested
 

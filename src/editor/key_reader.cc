@@ -62,10 +62,8 @@ std::uint8_t readKeyByte(EditorState& s) {
   if (!s.session.pendingKeys.empty()) {
     auto b = static_cast<std::uint8_t>(s.session.pendingKeys.front());
     s.session.pendingKeys.erase(0, 1);
-    s.lastByteQueued = true;
     return b;
   }
-  s.lastByteQueued = false;
   // Present the frame only when the program is really about to wait.
   screen::Key key = s.screen->keyWaiting() ? s.screen->backend().readKey() : s.screen->readKey();
   if (key.extended()) {
@@ -85,11 +83,7 @@ KeyEvent readKeyEvent(EditorState& s) {
     invalidateStatus(s);
   }
   auto first = static_cast<std::uint8_t>(sequence[0]);
-  // A typed character of code page 437 (0x80 and above: accented letters,
-  // box drawing) is text, even where its byte is also an exit key that the
-  // shell queues (0x82 is the letter e acute): only queued bytes match.
-  bool typedHighByte = first >= 0x80 && !s.lastByteQueued;
-  if ((first >= 0x20 && first <= 0x7E) || typedHighByte) {
+  if (first >= 0x20 && first <= 0x7E) {
     event.kind = KeyEvent::kCharacter;
     event.byte = first;
     return event;
