@@ -3,10 +3,9 @@
 #include <array>
 
 namespace vorn::asm_ {
-namespace {
 
 // Row = high nibble, column = low nibble of the opcode byte.
-constexpr std::array<std::uint8_t, 256> kCycles = {
+constexpr std::array<std::uint8_t, 256> kCycleTable = {
     // x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF
     99, 2,  41, 41, 3,  3,  2,  2,  3,  3,  2,  2,  2,  2,  2,  2,   // 0x
     2,  2,  6,  6,  6,  6,  2,  2,  99, 2,  99, 2,  7,  7,  7,  7,   // 1x
@@ -25,9 +24,5 @@ constexpr std::array<std::uint8_t, 256> kCycles = {
     4,  4,  4,  6,  4,  4,  4,  4,  4,  4,  4,  4,  5,  5,  5,  5,   // Ex
     4,  4,  4,  6,  4,  4,  4,  4,  4,  4,  4,  4,  5,  5,  5,  5,   // Fx
 };
-
-}  // namespace
-
-std::uint8_t cycleCount(std::uint8_t opcode) { return kCycles[opcode]; }
 
 }  // namespace vorn::asm_

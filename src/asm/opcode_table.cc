@@ -1,10 +1,8 @@
 #include "asm/opcode_table.h"
 
-#include <cassert>
 #include <cstring>
 
 namespace vorn::asm_ {
-namespace {
 
 // One row per template: pattern, size, kind, opcode bytes. The forms:
 //   inherent          ABA               1 or 2 bytes, kind 0
@@ -17,7 +15,7 @@ namespace {
 //   bit set/clear     BSET ^,X,^        op offset mask
 //   bit branch        BRSET ^,X,^,^     op offset mask displacement
 // The rows are sorted by their 16 characters as bytes (blank lowest).
-constexpr std::array<OpcodeTemplate, kTemplateCount> kTable = {{
+constexpr std::array<OpcodeTemplate, kTemplateCount> kOpcodeTemplateTable = {{
     {"ABA             ", 1,  0, {0x1B, 0x00, 0x00, 0x00, 0x00}},  //   1 inherent
     {"ABX             ", 1,  0, {0x3A, 0x00, 0x00, 0x00, 0x00}},  //   2 inherent
     {"ABY             ", 2,  0, {0x18, 0x3A, 0x00, 0x00, 0x00}},  //   3 inherent
@@ -395,6 +393,10 @@ constexpr std::array<OpcodeTemplate, kTemplateCount> kTable = {{
     {"XGDY            ", 2,  0, {0x18, 0x8F, 0x00, 0x00, 0x00}},  // 375 inherent
 }};
 
+namespace {
+
+constexpr const std::array<OpcodeTemplate, kTemplateCount>& kTable = kOpcodeTemplateTable;
+
 constexpr int comparePatterns(const char* a, const char* b) {
   for (int i = 0; i < kPatternWidth; ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
@@ -423,11 +425,6 @@ static_assert(strictlySorted(), "templates must be in strictly ascending order")
 static_assert(sizesFit(), "template sizes out of range");
 
 }  // namespace
-
-const OpcodeTemplate& opcodeTemplate(std::uint16_t index) {
-  assert(index >= 1 && index <= kTemplateCount);
-  return kTable[index - 1];
-}
 
 std::uint16_t findTemplate(const std::array<char, kPatternWidth>& pattern) {
   // Indexes are 1-based: lo and hi close in on the entry until they are

@@ -9,6 +9,7 @@
 // The table is constant data in opcode_table.cc; nothing writes it.
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string_view>
 
@@ -67,9 +68,15 @@ struct OpcodeTemplate {
   std::string_view pattern() const { return {text, kPatternWidth}; }
 };
 
+// The table itself, entry 1 at [0]; defined in opcode_table.cc.
+extern const std::array<OpcodeTemplate, kTemplateCount> kOpcodeTemplateTable;
+
 // The entry numbered `index`, 1..kTemplateCount (as LineFields::templateIndex).
 // Out-of-range indexes are a programming error (asserted).
-const OpcodeTemplate& opcodeTemplate(std::uint16_t index);
+inline const OpcodeTemplate& opcodeTemplate(std::uint16_t index) {
+  assert(index >= 1 && index <= kTemplateCount);
+  return kOpcodeTemplateTable[index - 1];
+}
 
 // Binary search for a 16-character blank-padded pattern, comparing all 16
 // characters byte by byte. Returns the entry's index 1..kTemplateCount, or
