@@ -7,6 +7,7 @@
 
 #include "editor/editor_fixture.h"
 #include "platform/file_names.h"
+#include "screen/measuring_backend.h"
 
 namespace vorn::editor {
 namespace {
@@ -158,6 +159,39 @@ TEST(EditorDisplay, WithoutTypeAheadEveryKeyIsShown) {
   f.backend.typeAhead = false;
   f.run("xyz<^K>d");
   EXPECT_EQ(f.backend.frames(), 5);  // before x, y, z, ^K and d
+}
+
+// Every key drawn and sent through the frame writer.
+class EveryKeyMeasured : public screen::MeasuringBackend {
+ public:
+  bool keyWaiting() override { return false; }
+};
+
+TEST(EditorDisplay, TypedCharacterSendsOnlyChangedCellsAndColumnField) {
+  EveryKeyMeasured backend;
+  screen::Screen screen(backend);
+  EditorSession session;
+  ASSERT_EQ(create(session, screen, kStandardBufferSize, 1, 1, 80, 24, true, kInsertMode, ".ASM",
+                   testing::shellExitKeys()),
+            kCreated);
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "        LDAA  #$30   ; load\r\n";
+  std::copy(text.begin(), text.end(), session.text.data());
+  session.text.textLength = text.size();
+  home(session);
+  std::size_t before = 0, after = 0;
+  int keys = 0;
+  session.idleHook = [&](int) {
+    ++keys;
+    if (keys == 12) before = backend.bytesSent();  // the frame after "x" is sent next
+    if (keys == 13) after = backend.bytesSent();
+  };
+  backend.type("<Down><Down><Right><Right><Right><Right><Right><Right><Right><Right>xy<F2>");
+  run(session, "");
+  // "LDA" "A  #$30   ; load" shifted by one cell, the column number, the
+  // cursor moves: well under a full row.
+  EXPECT_GT(after - before, 0u);
+  EXPECT_LT(after - before, 64u);
 }
 
 TEST(EditorDisplay, MonochromePalette) {
