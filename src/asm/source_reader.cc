@@ -76,14 +76,18 @@ constexpr NormalTables kNormal;
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
-// True when some byte of x is zero.
-constexpr bool hasZeroByte(std::uint64_t x) { return ((x - kOnes) & ~x & kHighBits) != 0; }
+// The high bit of every zero byte of x, exactly (no borrows between bytes).
+constexpr std::uint64_t zeroBytes(std::uint64_t x) {
+  const std::uint64_t low7 = ~kHighBits;
+  return ~(((x & low7) + low7) | x | low7);
+}
 
-// True when some byte of x is a blank, a tab, a quote of either kind or ';'.
-constexpr bool hasSpecialByte(std::uint64_t x) {
-  return hasZeroByte(x ^ (kOnes * ' ')) || hasZeroByte(x ^ (kOnes * '\t')) ||
-         hasZeroByte(x ^ (kOnes * '\'')) || hasZeroByte(x ^ (kOnes * '"')) ||
-         hasZeroByte(x ^ (kOnes * ';'));
+// The high bit of every byte of x that is a blank, a tab, a quote of either
+// kind or ';'.
+constexpr std::uint64_t specialBytes(std::uint64_t x) {
+  return zeroBytes(x ^ (kOnes * ' ')) | zeroBytes(x ^ (kOnes * '\t')) |
+         zeroBytes(x ^ (kOnes * '\'')) | zeroBytes(x ^ (kOnes * '"')) |
+         zeroBytes(x ^ (kOnes * ';'));
 }
 
 // Every byte a..z of x upper-cased; bytes from 0x80 up are left alone.
@@ -96,8 +100,9 @@ constexpr std::uint64_t upperCased(std::uint64_t x) {
 }
 
 static_assert(upperCased(0x7A61407B5A41607Eull) == 0x5A41407B5A41607Eull);
-static_assert(!hasSpecialByte(0x4142434445464748ull));
-static_assert(hasSpecialByte(0x4142432045464748ull));
+static_assert(specialBytes(0x4142434445464748ull) == 0);
+static_assert(specialBytes(0x4120433B45464709ull) == 0x0080008000000080ull);
+static_assert(specialBytes(0x0121A0FF80000000ull) == 0);
 
 }  // namespace
 
@@ -120,12 +125,15 @@ void normaliseLine(SourceLine& line) {
     while (p + 8 <= rawLength) {
       std::uint64_t x;
       std::memcpy(&x, raw + p, 8);
-      if (hasSpecialByte(x)) break;
+      const std::uint64_t special = specialBytes(x);
+      // All eight are written (n + 8 <= p + 8 <= 150); the ordinary ones count.
       x = upperCased(x);
       std::memcpy(out + n, &x, 8);
-      n += 8;
-      p += 8;
-      lastBlank = false;
+      const int ordinary = special == 0 ? 8 : __builtin_ctzll(special) / 8;
+      n += static_cast<std::size_t>(ordinary);
+      p += static_cast<std::size_t>(ordinary);
+      if (ordinary > 0) lastBlank = false;
+      if (ordinary < 8) break;
     }
     if (p >= rawLength) break;
     const auto c = static_cast<unsigned char>(raw[p]);
