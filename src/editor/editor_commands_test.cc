@@ -45,6 +45,8 @@ const CommandCase kCases[] = {
     {"CtrlPBlankDoesNothing", "AB", kInsIndent, "<^P> ", "AB", 1, 1, false},
     {"UnknownHighByteIsTyped", "AB", kInsIndent, "<xE4>", "\xE4" "AB", 1, 2, true},
     {"CtrlKEscDoesNothing", "AB", kInsIndent, "<^K><Esc>X", "XAB", 1, 2, true},
+    {"UnknownSequenceIsIgnored", "AB", kInsIndent, "<^Q>zX<^K><F5>", "XAB", 1, 2, true},
+    {"EnterTypedAfterCtrlPIsRefused", "AB", kInsIndent, "<^P><Enter>", "AB", 1, 1, false},
     // Cursor movement (no modification).
     {"RightOnTabGoesToNextStop", "\tX", kInsIndent, "<Right>", "\tX", 1, 9, false},
     {"LeftOverTabFillers", "\tX", kInsIndent, "<Right><Left>", "\tX", 1, 1, false},
