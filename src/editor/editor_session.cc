@@ -86,8 +86,9 @@ std::string expandFileName(const EditorSession& session, std::string_view name) 
 
 int load(EditorSession& session, std::string_view name) {
   if (!session.text.bytes) return kOpenFailed;
+  // A name the file system cannot take is kept whole (never cut to another
+  // name): opening it fails, and so does the shell's usability test.
   session.storedFileName = expandFileName(session, name);
-  if (session.storedFileName.size() > kMaxFileName) session.storedFileName.resize(kMaxFileName);
   LoadedText loaded = readTextFile(*session.files, session.storedFileName, session.text.textLimit);
   std::memcpy(session.text.data(), loaded.bytes.data(), loaded.bytes.size());
   session.text.textLength = loaded.bytes.size();
@@ -115,7 +116,7 @@ bool isModified(const EditorSession& session) { return (session.flags & kModifie
 std::string fileName(const EditorSession& session) { return session.storedFileName; }
 
 void setFileName(EditorSession& session, std::string_view fullName) {
-  session.storedFileName = std::string(fullName.substr(0, kMaxFileName));
+  session.storedFileName = std::string(fullName);
 }
 
 int save(EditorSession& session, bool makeBackup) {

@@ -74,10 +74,6 @@ inline constexpr int kCloseFailed = 3;
 // run's result for the editor's own done command (Ctrl-K Ctrl-D).
 inline constexpr int kDoneExitCode = -1;
 
-// The longest file name stored (the name block holds 71 characters and a 0;
-// the platform's full paths are longer, so this system allows PATH_MAX).
-inline constexpr std::size_t kMaxFileName = 4095;
-
 // The most key bytes pendingKeys holds.
 inline constexpr std::size_t kMaxPendingKeys = 255;
 
