@@ -71,7 +71,8 @@ fuzz-run: setup
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target assemble_fuzz
 	corpus=$$(mktemp -d) && cp src/asm/testdata/*.ASM $$corpus/ && \
 	  ./$(FUZZ_BUILD)/src/asm/assemble_fuzz -max_total_time=$(FUZZ_TIME) -timeout=10 \
-	    -max_len=4096 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $$corpus; \
+	    -max_len=4096 -dict=src/asm/assemble_fuzz.dict \
+	    -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $$corpus; \
 	  status=$$?; rm -rf $$corpus; exit $$status
 
 bench: build

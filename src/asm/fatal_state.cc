@@ -28,6 +28,7 @@ std::string_view fatalStateText(std::uint16_t code) {
     case 22: return "'}' not found.";
     case 23: return "Listing file cannot be written.";
     case 24: return "Object file cannot be written.";
+    case 25: return "Too many macro expansions.";
     default: return {};
   }
 }

@@ -38,6 +38,14 @@ void startMacroCall(RunState& run) {
   while (macro != nullptr && compareNames(macro->name, candidate) != 0) macro = macro->next;
   if (macro == nullptr) return;
 
+  // Each call replaces a running expansion, so a body that calls its own
+  // macro would expand forever; the count also names the local labels.
+  if (run.macroExpansionCount == 0xFFFF) {
+    run.raise(kFatalTooManyExpansions);
+    f.hasOperation = true;
+    f.macroCall = true;
+    return;
+  }
   ++run.macroExpansionCount;
   f.hasOperation = true;
   f.macroCall = true;

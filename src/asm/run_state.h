@@ -54,6 +54,9 @@ enum FatalCode : std::uint16_t {
   // Not in the classic table: output files that cannot be written.
   kFatalListingFile = 23,
   kFatalObjectFile = 24,
+  // Not in the classic table: more macro expansions in one pass than the
+  // 16-bit expansion count can number (a macro whose body calls itself).
+  kFatalTooManyExpansions = 25,
 };
 
 // The message text of a fatal state (empty for 0 and unknown codes).
