@@ -29,6 +29,7 @@ const std::vector<std::string> kKeys = {
 struct SoakText {
   const char* name;
   std::string text;
+  int bottom = 24;  // the window's bottom row
 };
 
 std::string nearlyFull() {
@@ -89,8 +90,9 @@ TEST_P(SoakTest, RandomKeysKeepTheEditorConsistent) {
       {"empty", ""},
       {"long", withLongLines()},
       {"full", nearlyFull()},
+      {"shortWindow", withLongLines(), 5},
   };
-  EditorFixture f(texts[textKind].text);
+  EditorFixture f(texts[textKind].text, kInsertMode | kAutoIndent, texts[textKind].bottom);
   std::mt19937 random(static_cast<unsigned>(seed));
   std::string script;
   for (int i = 0; i < 1500; ++i) script += kKeys[random() % kKeys.size()];
@@ -107,7 +109,7 @@ TEST_P(SoakTest, RandomKeysKeepTheEditorConsistent) {
   EXPECT_LE(f.session.cursorOffset, f.session.text.textLength);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, ::testing::Combine(::testing::Range(1, 9), ::testing::Values(0, 1, 2, 3)));
+INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, ::testing::Combine(::testing::Range(1, 9), ::testing::Values(0, 1, 2, 3, 4)));
 
 }  // namespace
 }  // namespace vorn::editor
