@@ -1,7 +1,8 @@
 // Assembler throughput and memory: generated sources of 10k, 100k and 1M
 // lines (nested INCLUDE files, since the editor text is limited), each
 // assembled in two configurations - object file only, and listing + cycle
-// column + object file - in a child process of its own, so that the peak
+// column + object file (with the include files' lines listed, as GNU as
+// lists them) - in a child process of its own, so that the peak
 // resident size (getrusage ru_maxrss) belongs to that run alone.
 //
 //   asm_bench                      the table for 10k, 100k and 1M lines
