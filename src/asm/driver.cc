@@ -160,13 +160,23 @@ void Run::pass2() {
   // A macro called on the last line is still expanded before the pass ends.
   while ((!r.endOfSource || r.expandingMacro) && r.fatalState == kFatalNone) {
     r.lastMacroLine = false;
+    // Pass 1 ended a definition with the include file it was read from.
+    if (r.skipMacroBody && r.level < r.macroBodyLevel) r.skipMacroBody = false;
     fetchLine(r);
     showCounters(r);
     splitLine(r);
     if (r.expandingMacro || r.lastMacroLine) substituteArguments(r);
     if (f.hasOperation) {
       lookUpTemplate(r);
-      if (!f.hasOperation) startMacroCall(r);
+      if (r.skipMacroBody) {
+        // Pass 1 only stored the body's lines: of its marker lines only the
+        // closing MACROEND is carried out, so both passes see the same code.
+        if (f.hasOperation && opcodeTemplate(f.templateIndex).kind != kKindMacroEnd) {
+          f.hasOperation = false;
+        }
+      } else if (!f.hasOperation) {
+        startMacroCall(r);
+      }
     }
     const bool show = visible();
     if (!f.hasOperation || f.macroCall) {

@@ -79,7 +79,10 @@ void directivePass1(RunState& run, std::uint8_t kind) {
 
 void directivePass2(RunState& run, std::uint8_t kind) {
   switch (kind) {
-    case kKindMacro: run.skipMacroBody = true; break;
+    case kKindMacro:
+      run.skipMacroBody = true;
+      run.macroBodyLevel = run.level;
+      break;
     case kKindMacroEnd: run.skipMacroBody = false; break;
     case kKindIf:
     case kKindIfNot:

@@ -45,6 +45,7 @@ class MacroAndConditional : public ::testing::TestWithParam<MacroCase> {};
 TEST_P(MacroAndConditional, Assembles) {
   const MacroCase& c = GetParam();
   TempDir dir;
+  dir.writeFile("DEF.ASM", {" MACRO M", " DB 1"});
   testing::Result r = assembleLines(dir, c.source);
   EXPECT_EQ(r.outcome.message, c.message);
   if (c.message.empty()) {
@@ -120,8 +121,18 @@ INSTANTIATE_TEST_SUITE_P(
         // An IF without ENDIF skips to the end; an ELSEIF alone turns skipping on.
         ok({" SETNOT A", " IF A", " DB 1"}, B{}),
         ok({" ELSEIF", " DB 1", "#ENDIF", " DB 2"}, B{2}),
-        // Marker lines in a macro body are carried out in pass 2 only where they stand.
         ok({" SET A", " IF A", " DB 1", "#ENDIF", " DB 2"}, B{1, 2})));
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPassesAgree, MacroAndConditional,
+    ::testing::Values(
+        // Marker lines of a body are stored by pass 1; pass 2 carries out only
+        // the closing MACROEND, so code and labels stay where pass 1 put them.
+        ok({" ORG $10", " MACRO N", " DB 7", "$MACROEND", " MACRO M", "#LDAA $40", "/ELSEIF",
+            ".DB 9", "#N", "$MACROEND", "L NOP", " DW L", " M"},
+           B{0x01, 0x00, 0x10, 0x96, 0x40, 0x09}),
+        // A definition read from an include file ends with that file in both passes.
+        ok({" INCLUDE 'DEF.ASM'", " DB 2", " M"}, B{0x02, 0x01})));
 
 TEST(Macros, ArgumentSlotsAndLabelSuffix) {
   auto run = testing::newRunState();

@@ -205,6 +205,7 @@ struct RunState {
   bool lastMacroLine = false;
   bool skipConditional = false;
   bool skipMacroBody = false;
+  int macroBodyLevel = 1;  // pass 2: the source level of the MACRO line being skipped
   std::array<ConditionalVariable, kMaxConditionals> conditionals{};
   int conditionalCount = 0;
 
