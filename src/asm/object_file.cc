@@ -128,6 +128,11 @@ void ObjectWriter::flushObjectRecord() {
   if (file_ != nullptr && pending_ > 0) writeDataRecord();
 }
 
+void ObjectWriter::setObjectAddress(std::uint16_t address) {
+  if (address != objectAddress_) flushObjectRecord();
+  objectAddress_ = address;
+}
+
 void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t length,
                                   std::uint16_t address) {
   if (file_ == nullptr || length == 0) return;

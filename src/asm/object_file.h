@@ -63,9 +63,9 @@ class ObjectWriter {
   // Writes the collected bytes as one data record (if any).
   void flushObjectRecord();
 
-  // ORG and DS/RMB: the next byte belongs at `address` (call
-  // flushObjectRecord first, or let emitLineObject notice the jump).
-  void setObjectAddress(std::uint16_t address) { objectAddress_ = address; }
+  // ORG and DS/RMB: the next byte belongs at `address`. A collected record
+  // that the new address does not continue is written first.
+  void setObjectAddress(std::uint16_t address);
   std::uint16_t objectAddress() const { return objectAddress_; }
   std::uint16_t pendingObjectBytes() const { return pending_; }
 

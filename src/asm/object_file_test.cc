@@ -123,6 +123,22 @@ TEST_F(ObjectWriterTest, ReservedSpaceStartsANewRecord) {
               ElementsAre(":020000000102FB", ":020006000102F5", ":00000001FF"));
 }
 
+TEST_F(ObjectWriterTest, MovingTheAddressWithoutAFlushStillBreaksTheRecord) {
+  const std::string file = path("move.hex");
+  ObjectWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.createObjectFile(file, ObjectFormat::kIntelHex, &error));
+  const std::uint8_t code[] = {0x01, 0x02};
+  writer.emitLineObject(code, 2, 0x0000);
+  writer.setObjectAddress(0x0010);  // no flushObjectRecord first
+  writer.emitLineObject(code, 2, 0x0010);
+  writer.setObjectAddress(0x0012);  // where the record goes on anyway
+  writer.emitLineObject(code, 2, 0x0012);
+  ASSERT_TRUE(writer.closeObjectFile(&error));
+  EXPECT_THAT(recordLines(file),
+              ElementsAre(":020000000102FB", ":0400100001020102E6", ":00000001FF"));
+}
+
 TEST_F(ObjectWriterTest, CodeRunningPastTheTopOfMemoryIsSplitThere) {
   const std::string file =
       write("wrap.hex", ObjectFormat::kIntelHex, {{0xFFFE, {0x01, 0x02, 0x03, 0x04}}});
