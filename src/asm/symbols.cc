@@ -26,14 +26,8 @@ void SymbolTable::reset(std::pmr::memory_resource* arena) {
 }
 
 std::uint32_t SymbolTable::hashOf(const Name& name) {
-  std::uint64_t a;
-  std::uint64_t b;
-  std::memcpy(&a, name.data(), 8);
-  std::memcpy(&b, name.data() + 8, 8);
-  std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b + 0x632BE59BD9B4E019ull);
-  h *= 0xBF58476D1CE4E5B9ull;
   // 0 marks an empty slot.
-  const auto hash = static_cast<std::uint32_t>(h >> 32);
+  const auto hash = static_cast<std::uint32_t>(hashName(name));
   return hash == 0 ? 1u : hash;
 }
 

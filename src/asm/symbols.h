@@ -23,6 +23,23 @@ Name makeName(std::string_view text);
 // The name with its trailing blanks removed.
 std::string_view trimmedName(const Name& name);
 
+// A well-mixed 64-bit hash of all 16 characters (murmur3's finaliser over
+// both halves), so that names differing anywhere spread over the table.
+inline std::uint64_t hashName(const Name& name) {
+  std::uint64_t a, b;
+  std::memcpy(&a, name.data(), 8);
+  std::memcpy(&b, name.data() + 8, 8);
+  auto mix = [](std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+  };
+  return mix(a ^ mix(b + 0x9E3779B97F4A7C15ull));
+}
+
 // Sixteen blanks.
 inline constexpr Name kBlankName = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};

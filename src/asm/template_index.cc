@@ -7,13 +7,7 @@
 namespace vorn::asm_ {
 
 std::uint32_t TemplateIndex::hashOf(const Name& pattern) {
-  std::uint64_t a;
-  std::uint64_t b;
-  std::memcpy(&a, pattern.data(), 8);
-  std::memcpy(&b, pattern.data() + 8, 8);
-  std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
-  h ^= h >> 29;
-  return static_cast<std::uint32_t>(h);
+  return static_cast<std::uint32_t>(hashName(pattern));
 }
 
 TemplateIndex::TemplateIndex() {
