@@ -140,10 +140,17 @@ void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t lengt
     flushObjectRecord();
     objectAddress_ = address;
   }
-  for (std::uint16_t i = 0; i < length; ++i) {
+  while (length > 0) {
     if (pending_ == 0) recordAddress_ = objectAddress_;
-    record_[pending_++] = bytes[i];
-    ++objectAddress_;  // wraps at $FFFF like the location counter
+    // As much as fits in the record without running past $FFFF.
+    const std::size_t toTop = 0x10000u - objectAddress_;
+    const std::size_t n =
+        std::min<std::size_t>({length, std::size_t{kRecordBytes} - pending_, toTop});
+    std::memcpy(record_ + pending_, bytes, n);
+    pending_ = static_cast<std::uint16_t>(pending_ + n);
+    bytes += n;
+    length = static_cast<std::uint16_t>(length - n);
+    objectAddress_ = static_cast<std::uint16_t>(objectAddress_ + n);  // wraps like the counter
     // A full record, or one that reached the top of memory: the next byte
     // (at $0000) must not be read as following on.
     if (pending_ == kRecordBytes || objectAddress_ == 0) writeDataRecord();
