@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         ok({" ORG $100", "BUF RMB !10", "NEXT DW NEXT"}, B{0x01, 0x0A}),
         ok({" DB 'HELLO',0"}, B{0x48, 0x45, 0x4C, 0x4C, 0x4F, 0x00}),
         ok({" DB 1,2,3,4,5,6,7,8,9"}, B{1, 2, 3, 4, 5, 6, 7, 8, 9}),
+        // Braced operands are evaluated on lines with ten or more operands too.
+        ok({" DB 1,2,3,4,5,6,7,8,9,{1+1}"}, B{1, 2, 3, 4, 5, 6, 7, 8, 9, 2}),
         ok({" FCB 1,2,3,4,5,6"}, B{1, 2, 3, 4, 5, 6}),
         ok({" DW $1234,'AB'"}, B{0x12, 0x34, 0x41, 0x42}),
         ok({" DW 'ABC'"}, B{0x41, 0x42, 0x43, 0x00}),
