@@ -70,8 +70,9 @@ struct SourceLine {
   std::array<char, kRawCapacity> rawText{};
   const char* rawData = rawText.data();
   std::uint16_t rawLength = 0;
-  // normalText[normalLength] is always a blank, a sentinel for scanners.
-  std::array<char, kNormalCapacity + 1> normalText{};
+  // normalText[normalLength] is always a blank, a sentinel for scanners;
+  // the room past it lets the normaliser copy whole 16-byte blocks.
+  std::array<char, kNormalCapacity + 16> normalText{};
   std::uint16_t normalLength = 0;
 
   std::string_view raw() const { return {rawData, rawLength}; }

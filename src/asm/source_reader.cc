@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <string>
 
@@ -73,36 +76,39 @@ struct NormalTables {
 
 constexpr NormalTables kNormal;
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// The high bit of every zero byte of x, exactly (no borrows between bytes).
-constexpr std::uint64_t zeroBytes(std::uint64_t x) {
-  const std::uint64_t low7 = ~kHighBits;
-  return ~(((x & low7) + low7) | x | low7);
+// Upper-cases the 16-byte chunks of `in` into `up` and sets one bit per
+// byte in `specials` for every blank, tab, quote of either kind and ';'.
+void classifyChunks(const char* in, std::size_t chunks, char* up, std::uint64_t* specials) {
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i semicolon = _mm_set1_epi8(';');
+  const __m128i beforeA = _mm_set1_epi8('a' - 1);
+  const __m128i afterZ = _mm_set1_epi8('z' + 1);
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * c));
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, apostrophe), _mm_cmpeq_epi8(v, quote)),
+                     _mm_cmpeq_epi8(v, semicolon)));
+    // Signed compares: bytes from 0x80 up are negative and stay as they are.
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmplt_epi8(v, afterZ));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(up + 16 * c),
+                     _mm_sub_epi8(v, _mm_and_si128(lower, caseBit)));
+    const auto bits = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special)));
+    specials[c / 4] |= bits << (16 * (c % 4));
+  }
+#else
+  for (std::size_t i = 0; i < 16 * chunks; ++i) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    up[i] = kNormal.upper[c];
+    if (kNormal.kind[c] != kOrdinary) specials[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
+#endif
 }
-
-// The high bit of every byte of x that is a blank, a tab, a quote of either
-// kind or ';'.
-constexpr std::uint64_t specialBytes(std::uint64_t x) {
-  return zeroBytes(x ^ (kOnes * ' ')) | zeroBytes(x ^ (kOnes * '\t')) |
-         zeroBytes(x ^ (kOnes * '\'')) | zeroBytes(x ^ (kOnes * '"')) |
-         zeroBytes(x ^ (kOnes * ';'));
-}
-
-// Every byte a..z of x upper-cased; bytes from 0x80 up are left alone.
-constexpr std::uint64_t upperCased(std::uint64_t x) {
-  const std::uint64_t low7 = x & ~kHighBits;
-  const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'a');
-  const std::uint64_t aboveZ = low7 + kOnes * (0x80 - 'z' - 1);
-  const std::uint64_t lower = atLeastA & ~aboveZ & ~x & kHighBits;
-  return x ^ (lower >> 2);
-}
-
-static_assert(upperCased(0x7A61407B5A41607Eull) == 0x5A41407B5A41607Eull);
-static_assert(specialBytes(0x4142434445464748ull) == 0);
-static_assert(specialBytes(0x4120433B45464709ull) == 0x0080008000000080ull);
-static_assert(specialBytes(0x0121A0FF80000000ull) == 0);
 
 }  // namespace
 
@@ -113,6 +119,28 @@ void normaliseLine(SourceLine& line) {
   const char* const raw = line.rawData;
   if (rawLength > 0 && raw[0] == '*') return;
   char* const out = line.normalText.data();
+
+  // The line upper-cased and its special characters found 16 bytes at a
+  // time; the runs of ordinary characters between them are copied whole.
+  constexpr std::size_t kPadded = kNormalCapacity + 26;  // whole chunks, and a block to spare
+  static_assert(kPadded >= 160 + 16 && sizeof(SourceLine::normalText) >= kNormalCapacity + 16);
+  alignas(16) char in[kPadded];
+  alignas(16) char up[kPadded];
+  std::uint64_t specials[3] = {0, 0, 0};
+  const std::size_t chunks = (rawLength + 15) / 16;
+  std::memcpy(in, raw, rawLength);
+  std::memset(in + rawLength, 'A', 16 * chunks - rawLength);  // ordinary padding
+  classifyChunks(in, chunks, up, specials);
+  auto nextSpecial = [&](std::size_t from) {
+    std::size_t word = from / 64;
+    std::uint64_t bits = specials[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+      if (++word == 3) return rawLength;
+      bits = specials[word];
+    }
+    return std::min(word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)), rawLength);
+  };
+
   // While no string has run unclosed, n <= p: the normal form never gets
   // ahead of the raw line, so the common cases write without a bound check.
   std::size_t n = 0;
@@ -120,22 +148,15 @@ void normaliseLine(SourceLine& line) {
   bool lastBlank = false;
   bool comment = false;
   while (p < rawLength) {
-    // Eight ordinary characters at a time: no blank, tab, quote or
-    // semicolon among them; lower-case letters become upper case.
-    while (p + 8 <= rawLength) {
-      std::uint64_t x;
-      std::memcpy(&x, raw + p, 8);
-      const std::uint64_t special = specialBytes(x);
-      // All eight are written (n + 8 <= p + 8 <= 150); the ordinary ones count.
-      x = upperCased(x);
-      std::memcpy(out + n, &x, 8);
-      const int ordinary = special == 0 ? 8 : __builtin_ctzll(special) / 8;
-      n += static_cast<std::size_t>(ordinary);
-      p += static_cast<std::size_t>(ordinary);
-      if (ordinary > 0) lastBlank = false;
-      if (ordinary < 8) break;
+    const std::size_t stop = nextSpecial(p);
+    if (stop > p) {
+      // Whole 16-byte blocks: both buffers have room for the overshoot.
+      for (std::size_t k = 0; k < stop - p; k += 16) std::memcpy(out + n + k, up + p + k, 16);
+      n += stop - p;
+      p = stop;
+      lastBlank = false;
+      if (p >= rawLength) break;
     }
-    if (p >= rawLength) break;
     const auto c = static_cast<unsigned char>(raw[p]);
     const CharacterClass kind = kNormal.kind[c];
     if (kind == kOrdinary) {
