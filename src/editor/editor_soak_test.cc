@@ -16,7 +16,9 @@ namespace {
 
 using testing::EditorFixture;
 
-// Keys of the script: characters and every command that does not prompt.
+// Keys of the script: characters, every command that does not prompt, and
+// Ctrl-U, which ends a run of replace questions. The block file commands
+// (Ctrl-K R, W, P) stay out: they reach real files and the printer.
 const std::vector<std::string> kKeys = {
     "a", "b", "X", " ", " ", ";", "#", "$", "1", "<Tab>", "<Enter>", "<Enter>", "<BS>", "<BS>", "<Del>",
     "<x7F>", "<Left>", "<Right>", "<Right>", "<Up>", "<Down>", "<Down>", "<Home>", "<End>", "<PgUp>",
@@ -24,7 +26,25 @@ const std::vector<std::string> kKeys = {
     "<^W>", "<^Z>", "<^N>", "<^Y>", "<^T>", "<^T>", "<^V>", "<^Q>y", "<^Q>l", "<^Q>i", "<^O>t",
     "<^Q>b", "<^Q>k", "<^Q>p", "<^Q>0", "<^Q>2", "<^K>0", "<^K>2", "<^K>b", "<^K>k", "<F8>", "<^K>t",
     "<^K>h", "<^K>c", "<^K>v", "<^K>y", "<^P><^B>", "<^P>x", "<Alt-E>", "<Esc>", "<Esc>", "<xE1>",
+    "<^U>", "<^U>", "<^L>", "y", "n",
 };
+
+// Find (Ctrl-Q F), find and replace (Ctrl-Q A) and repeat (Ctrl-L) with
+// texts and options from small sets. Each prompt is cleared with Ctrl-A
+// first, so an empty text is really empty and not the remembered one.
+const std::vector<std::string> kFindTexts = {"", "", "a", "X", "LDAA", " ", "q", "ab", "<^P><^M><^P><^J>"};
+const std::vector<std::string> kReplacements = {"", "-", "XYZ", "a b", "<^P><^M><^P><^J>"};
+const std::vector<std::string> kOptions = {"", "G", "GN", "GN", "U", "B", "LN", "LBN", "2W", "GU"};
+
+std::string searchKeys(std::mt19937& random) {
+  auto pick = [&random](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  auto prompt = [](const std::string& input) { return "<^A>" + input + "<Enter>"; };
+  switch (random() % 3) {
+    case 0: return "<^Q>f" + prompt(pick(kFindTexts)) + prompt(pick(kOptions));
+    case 1: return "<^Q>a" + prompt(pick(kFindTexts)) + prompt(pick(kReplacements)) + prompt(pick(kOptions));
+    default: return "<^L>";
+  }
+}
 
 struct SoakText {
   const char* name;
@@ -95,9 +115,10 @@ TEST_P(SoakTest, RandomKeysKeepTheEditorConsistent) {
   EditorFixture f(texts[textKind].text, kInsertMode | kAutoIndent, texts[textKind].bottom);
   std::mt19937 random(static_cast<unsigned>(seed));
   std::string script;
-  for (int i = 0; i < 1500; ++i) script += kKeys[random() % kKeys.size()];
-  // End: leave any message, undo an unstorable line, finish.
-  script += "<Esc><Esc><^Q>l<Esc><^K>d<Esc><^Q>l<^K>d";
+  for (int i = 0; i < 1500; ++i) script += random() % 16 == 0 ? searchKeys(random) : kKeys[random() % kKeys.size()];
+  // End: leave any replace question, prompt or message, undo an unstorable
+  // line, finish.
+  script += "<^U><Esc><^U><Esc><Esc><^Q>l<Esc><^K>d<Esc><^Q>l<^K>d";
   int step = 0;
   f.session.idleHook = [&](int) {
     ++step;

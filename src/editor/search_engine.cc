@@ -10,6 +10,13 @@ bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 bool isWordCharacter(std::uint8_t c) { return isLetter(c) || isDigit(c); }
 std::uint8_t upper(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 0x20) : c; }
 
+// True when position i lies between the CR and the LF of a line end: an
+// occurrence starting or ending there would tear the line end apart when
+// it is replaced.
+bool insideLineEnd(std::string_view s, std::size_t i) {
+  return i > 0 && i < s.size() && s[i - 1] == '\r' && s[i] == '\n';
+}
+
 bool sameLetterOrEqual(std::uint8_t a, std::uint8_t b) {
   return a == b || (isLetter(a) && isLetter(b) && upper(a) == upper(b));
 }
@@ -114,7 +121,7 @@ std::optional<Occurrence> findNext(std::string_view text, SearchRange range, std
   bool wholeWords = options.wholeWords || options.soundAlike;
   auto tryAt = [&](std::size_t at) -> std::optional<Occurrence> {
     auto end = matchAt(text, range, at, findText, options);
-    if (!end) return std::nullopt;
+    if (!end || insideLineEnd(text, at) || insideLineEnd(text, *end)) return std::nullopt;
     Occurrence o{at, *end};
     if (wholeWords && !standsAlone(text, range, o)) return std::nullopt;
     return o;

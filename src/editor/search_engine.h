@@ -73,7 +73,9 @@ bool standsAlone(std::string_view text, SearchRange range, Occurrence occurrence
 // from + 1, ... ; backwards from − 1, from − 2, ... down to range.start.
 // An empty findText is an occurrence at `from` itself in either direction
 // (it matches where the search stands). The W test applies with W or S.
-// `from` is clamped into the range.
+// An occurrence never starts or ends between the CR and the LF of a line
+// end (a candidate at such an LF is passed over), so replacing it keeps
+// every line end whole. `from` is clamped into the range.
 std::optional<Occurrence> findNext(std::string_view text, SearchRange range, std::size_t from,
                                    std::string_view findText, const FindOptions& options);
 

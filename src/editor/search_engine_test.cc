@@ -114,5 +114,18 @@ TEST(FindNext, EmptyFindTextMatchesWhereTheSearchStands) {
   EXPECT_EQ(findNext("abc", SearchRange{0, 3}, 3, "", fw), (Occurrence{3, 3}));
 }
 
+TEST(FindNext, NoOccurrenceStartsOrEndsInsideALineEnd) {
+  FindOptions fw, bw{.backwards = true}, sound{.wholeWords = true, .soundAlike = true};
+  const std::string_view text = "a\r\nb";
+  EXPECT_EQ(findNext(text, SearchRange{0, 4}, 2, "", fw), (Occurrence{3, 3}));
+  EXPECT_EQ(findNext(text, SearchRange{0, 4}, 2, "", bw), (Occurrence{1, 1}));
+  EXPECT_EQ(findNext(text, SearchRange{0, 4}, 0, "\n", fw), std::nullopt);
+  EXPECT_EQ(findNext(text, SearchRange{0, 4}, 0, "a\r", fw), std::nullopt);
+  EXPECT_EQ(findNext(text, SearchRange{0, 4}, 0, "\r\n", fw), (Occurrence{1, 3}));
+  EXPECT_EQ(findNext("x\n", SearchRange{0, 2}, 0, "\n", fw), (Occurrence{1, 2}));  // a lone LF
+  // A sound-alike occurrence takes the LF along with its CR.
+  EXPECT_EQ(findNext("a\r\n;", SearchRange{0, 4}, 0, "a\r", sound), (Occurrence{0, 3}));
+}
+
 }  // namespace
 }  // namespace vorn::editor

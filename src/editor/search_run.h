@@ -16,7 +16,8 @@
 //   treated, else where the run began (the range's start, its end with B).
 // - An empty find text matches where the search stands. Under G or L the
 //   run then advances one position after each treated (or skipped)
-//   occurrence, so it ends after one pass over the range.
+//   occurrence, so it ends after one pass over the range. Like every
+//   occurrence it never stands between the CR and the LF of a line end.
 
 #include <cstddef>
 #include <string>

@@ -99,6 +99,18 @@ TEST(RunSearch, OptionTable) {
        E::kRangeDone},
       {"empty find with L over an empty block", "abcd", 0, "", "-", "LN", {2, 2}, {}, "ab-cd", 3,
        E::kRangeDone},
+      // No occurrence stands between the CR and the LF of a line end.
+      {"empty find with GN keeps the line ends whole", "L\r\n$\r\n", 0, "", "-", "GN", {}, {},
+       "-L-\r\n-$-\r\n-", 11, E::kRangeDone},
+      {"empty find with BGN keeps the line ends whole", "L\r\n$", 0, "", "-", "BGN", {}, {}, "-L-\r\n-$-", 0,
+       E::kRangeDone},
+      {"empty find with G asks at no LF of a line end", "a\r\nb", 0, "", "-", "G", {}, {N, N, N, N, N},
+       "a\r\nb", 4, E::kRangeDone},
+      {"a find text starting with the LF of a line end", "a\r\nb\n", 0, "\n", "x", "GN", {}, {}, "a\r\nbx", 5,
+       E::kRangeDone},
+      {"a find text ending with the CR of a line end", "a\r\nb\r", 0, "\r", "x", "GN", {}, {}, "a\r\nbx", 5,
+       E::kRangeDone},
+      {"a whole line end is found", "a\r\nb", 0, "\r\n", " ", "GN", {}, {}, "a b", 2, E::kRangeDone},
   };
   for (const auto& c : cases) {
     std::string text = c.text;
@@ -126,6 +138,17 @@ TEST(RunSearch, NoConfirmAsksNothingAndConfirmAsksAtEachOccurrence) {
   SearchOutcome out = runSearch(req, quiet);
   EXPECT_TRUE(quiet.asked.empty());
   EXPECT_EQ(out.replacements, 3u);
+}
+
+TEST(RunSearch, EmptyFindTextAsksAtEveryPositionButInsideALineEnd) {
+  for (const char* options : {"G", "GB"}) {
+    std::string text = "a\r\nb";
+    ScriptedHost host(text, 100, {});
+    runSearch(request("", "-", options), host);
+    const bool backwards = options[1] == 'B';
+    const auto want = backwards ? std::vector<std::size_t>{4, 3, 1, 0} : std::vector<std::size_t>{0, 1, 3, 4};
+    EXPECT_EQ(host.asked, want) << options;
+  }
 }
 
 TEST(RunSearch, OutOfSpaceStopsAtTheOccurrence) {
