@@ -350,11 +350,27 @@ TEST(EditorSessionRun, PendingKeysAreTakenBeforeTheKeyboard) {
   EXPECT_EQ(run(f.session, ""), 11);
 }
 
-TEST(EditorSessionRun, HighBytesAreTypedUnlessTheyAreExitKeys) {
+TEST(EditorSessionRun, TypedCodePage437LettersAreTextEvenWhereTheyAreQueuedExitKeys) {
   EditorFixture f("abc");
-  f.backend.type("<x84><xE1><x82>");  // the byte 0x82 is an exit key wherever it comes from
+  f.backend.type("<x82><x83><x84><xE1><F4>");  // e acute, a circumflex, a umlaut, sharp s
+  EXPECT_EQ(run(f.session, ""), 1);
+  EXPECT_EQ(f.text(), "\x82\x83\x84\xE1" "abc");
+  EXPECT_TRUE(isModified(f.session));
+  // The same bytes from the key queue are the exit keys.
+  EXPECT_EQ(run(f.session, "\x83"), 11);
+  f.backend.type("<x82><F4>");
+  f.session.pendingKeys = "\x82";
   EXPECT_EQ(run(f.session, ""), 2);
-  EXPECT_EQ(f.text(), "\x84\xE1" "abc");
+  EXPECT_FALSE(f.backend.exhausted());
+}
+
+TEST(EditorSessionRun, AtAPromptTooTypedHighBytesAreTextAndQueuedOnesExitKeys) {
+  EditorFixture f("a\x82" "b");
+  f.backend.type("<^Q>f<x82><Enter><Enter><F4>");
+  EXPECT_EQ(run(f.session, ""), 1);
+  EXPECT_EQ(f.session.cursorOffset, 2u);  // found the e acute
+  f.session.pendingKeys = std::string("\x11" "f" "\x82", 3);
+  EXPECT_EQ(run(f.session, ""), 2);
 }
 
 TEST(EditorSessionRun, IdleHookGetsCursorScreenRowBeforeEachKey) {

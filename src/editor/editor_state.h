@@ -121,6 +121,7 @@ struct EditorState {
 
   // Key input.
   int pendingScan = -1;  // second byte of an extended key read from the keyboard
+  bool lastByteQueued = false;  // the last key byte came from the key queue
   int exitRequested = 0;
   bool exitPending = false;  // a command hit an exit key: the run ends with exitRequested
 
@@ -216,8 +217,16 @@ void bell(EditorState& s);
 // True when a key byte is waiting (queue, half-read extended key, keyboard).
 bool keyWaiting(EditorState& s);
 // The next key byte: from the key queue, else the keyboard (an extended key
-// gives 0, then its scan code). Draws nothing; calls no hook.
+// gives 0, then its scan code). Draws nothing; calls no hook. Notes in
+// lastByteQueued whether the byte came from the key queue.
 std::uint8_t readKeyByte(EditorState& s);
+// Whether the first key of a sequence is a character to type rather than
+// the start of a sequence to match: the printable bytes always; the bytes
+// from 0x80 on (the letters and signs of code page 437) when they come from
+// the keyboard. Only the key queue's high bytes are matched, so that the
+// shell's queued exit keys 0x82 and 0x83 never take a typed e acute or
+// a circumflex for themselves.
+bool isTypedCharacter(std::uint8_t first, bool queued);
 // Reads one key sequence and matches it against the ExitKeyList, the
 // primary and the secondary list, echoing a pending sequence on the status
 // row while no further key is waiting. Calls the idle hook before the first

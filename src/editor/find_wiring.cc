@@ -127,7 +127,7 @@ PromptKey EditorPromptKeys::readSequence() {
   };
   key.firstKey = append();
   const auto first = static_cast<std::uint8_t>(sequence[0]);
-  if (first >= 0x20 && first <= 0x7E) {
+  if (isTypedCharacter(first, s_.lastByteQueued)) {
     key.kind = PromptKey::Kind::kCharacter;
     key.character = first;
     return key;

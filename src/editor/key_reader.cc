@@ -49,6 +49,10 @@ void appendKey(EditorState& s, std::string& sequence) {
 
 }  // namespace
 
+bool isTypedCharacter(std::uint8_t first, bool queued) {
+  return (first >= 0x20 && first <= 0x7E) || (first >= 0x80 && !queued);
+}
+
 bool keyWaiting(EditorState& s) {
   return s.pendingScan >= 0 || !s.session.pendingKeys.empty() || s.screen->keyWaiting();
 }
@@ -57,13 +61,16 @@ std::uint8_t readKeyByte(EditorState& s) {
   if (s.pendingScan >= 0) {
     auto b = static_cast<std::uint8_t>(s.pendingScan);
     s.pendingScan = -1;
+    s.lastByteQueued = false;
     return b;
   }
   if (!s.session.pendingKeys.empty()) {
     auto b = static_cast<std::uint8_t>(s.session.pendingKeys.front());
     s.session.pendingKeys.erase(0, 1);
+    s.lastByteQueued = true;
     return b;
   }
+  s.lastByteQueued = false;
   // Present the frame only when the program is really about to wait.
   screen::Key key = s.screen->keyWaiting() ? s.screen->backend().readKey() : s.screen->readKey();
   if (key.extended()) {
@@ -83,7 +90,7 @@ KeyEvent readKeyEvent(EditorState& s) {
     invalidateStatus(s);
   }
   auto first = static_cast<std::uint8_t>(sequence[0]);
-  if (first >= 0x20 && first <= 0x7E) {
+  if (isTypedCharacter(first, s.lastByteQueued)) {
     event.kind = KeyEvent::kCharacter;
     event.byte = first;
     return event;

@@ -99,6 +99,9 @@ class Workbench {
   void directoryCommand();
   // True while the program runs (no end with exit code 1 has happened).
   bool running() const { return !exitCode_; }
+  // Queues key bytes for the editor's next run, taken before the keyboard
+  // (how a command makes the next run return at once: 0x82, 0x83).
+  void queueKeys(std::string_view keys) { pendingKeys_.append(keys); }
 
   // State, for tests and later commands.
   const ShellColours& colours() const { return colours_; }

@@ -225,8 +225,7 @@ TEST_F(WorkbenchTest, IdleHookRecordsTheCursorRow) {
   EXPECT_EQ(workbench.cursorRow(), 4);
 }
 
-// The commands of later parts return to the editor for now; the queued
-// bytes 0x82 and 0x83 are exit keys too.
+// The commands of later parts return to the editor for now.
 class LaterCommand : public WorkbenchTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(LaterCommand, ReturnsToTheEditor) {
@@ -236,8 +235,32 @@ TEST_P(LaterCommand, ReturnsToTheEditor) {
   for (const auto& g : backend.snapshots) EXPECT_EQ(rowOf(g, 25), plainText(buildFunctionKeyLine()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand,
-                         ::testing::Values("<F4>", "<F10>", "<F1>", "<F9>", "<F7>", "<x82>", "<x83>"));
+INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand, ::testing::Values("<F4>", "<F10>", "<F1>", "<F9>", "<F7>"));
+
+// The bytes 0x82 and 0x83 are exit keys when a command queues them for the
+// next run; their commands return to the editor for now. Were the queued
+// byte not matched, it would be typed into the text.
+class QueuedExitKey : public WorkbenchTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QueuedExitKey, EndsTheRunAndReturnsToTheEditor) {
+  backend.type("x<^K><^D>");
+  Workbench workbench(screen, clock, std::nullopt);
+  ASSERT_TRUE(workbench.start());
+  workbench.queueKeys(GetParam());
+  EXPECT_EQ(workbench.mainLoop(), 0);
+  EXPECT_TRUE(backend.exhausted());
+  EXPECT_EQ(read("NONAME.ASM"), "x");
+  for (const auto& g : backend.snapshots) EXPECT_EQ(rowOf(g, 25), plainText(buildFunctionKeyLine()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, QueuedExitKey, ::testing::Values("\x82", "\x83"));
+
+// Typed at the keyboard the same bytes are the letters e acute and a
+// circumflex of code page 437: text, not the end of the run.
+TEST_F(WorkbenchTest, TypedHighBytesAreTextEvenWhereTheyAreQueuedExitKeys) {
+  EXPECT_EQ(runWith(std::nullopt, "<x82>t<x83><^K><^D>"), 0);
+  EXPECT_EQ(read("NONAME.ASM"), "\x82t\x83");
+}
 
 // ---- ending: F5, Alt-X, Ctrl-K Ctrl-D ----
 
