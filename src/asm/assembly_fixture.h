@@ -132,6 +132,7 @@ inline std::unique_ptr<RunState> newRunState() {
   run->fields.operandBlock = static_cast<char(*)[kOperandCapacity]>(
       run->arena.allocate(sizeof(char[kOperandCapacity]) * kMaxOperands, alignof(char)));
   run->symbols.reset(&run->arena);
+  run->choices.reset(&run->arena);
   run->progress = &nothing;
   return run;
 }

@@ -107,7 +107,7 @@ void Run::endOfPass1() {
   r.locationCounter = 0;
   r.numberBase = 16;
   r.endOfSource = false;
-  r.choiceCursor = r.choiceHead;
+  r.choices.rewind();
   r.macroExpansionCount = 0;
   r.fromInclude = false;
   r.expandingMacro = false;
@@ -274,9 +274,7 @@ void assemble(std::string_view sourceName, std::string_view sourceText, bool lis
   }
   run.locationCounter = 0;
   run.symbols.reset(&run.arena);
-  run.choiceHead = new (run.arena.allocate(sizeof(AddressChoice), alignof(AddressChoice)))
-      AddressChoice{};
-  run.choiceCursor = run.choiceHead;
+  run.choices.reset(&run.arena);
   run.progress->writeAt(18, 24, "         Pass 1 : reading");
   showSourceName(run);
 

@@ -39,15 +39,14 @@ void putWord(LineCode& code, int at, std::uint16_t value) {
 void directOrExtended(RunState& run, const OpcodeTemplate& entry, int offset) {
   evaluateOperand(run, 1);
   const std::uint16_t v = run.expressionValue;
-  AddressChoice* next = run.choiceCursor == nullptr ? nullptr : run.choiceCursor->next;
-  if (next == nullptr) {
+  const int choice = run.choices.next();
+  if (choice == AddressChoiceList::kNone) {
     // Pass 2 met a line that pass 1 did not size: the sizes no longer agree.
     run.parameterError = true;
     return;
   }
-  run.choiceCursor = next;
   LineCode& code = run.code;
-  if (next->choice == 1) {
+  if (choice == AddressChoiceList::kShort) {
     code.codeLength = static_cast<std::uint16_t>(2 + offset);
     run.extraSize = -1;
     code.codeBytes[1 + offset] = static_cast<std::uint8_t>(v);
@@ -104,13 +103,7 @@ void directivePass2(RunState& run, std::uint8_t kind) {
 
 void evaluateAndRecord(RunState& run, int n) {
   evaluateOperand(run, n);
-  void* memory = run.arena.allocate(sizeof(AddressChoice), alignof(AddressChoice));
-  auto* record = new (memory) AddressChoice{};
-  if (run.choiceCursor != nullptr) {
-    record->next = run.choiceCursor->next;
-    run.choiceCursor->next = record;
-  }
-  run.choiceCursor = record;
+  run.choices.append(AddressChoiceList::kLong);
 }
 
 void encodeLinePass1(RunState& run) {
@@ -125,7 +118,7 @@ void encodeLinePass1(RunState& run) {
     evaluateAndRecord(run, 1);
     if (!run.parameterError && run.expressionValue <= 0xFF) {
       run.extraSize = -1;
-      run.choiceCursor->choice = 1;
+      run.choices.setLast(AddressChoiceList::kShort);
     }
     run.parameterError = false;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "asm/address_choices.h"
 #include "asm/assembly_fixture.h"
 
 namespace vorn::asm_ {
@@ -85,6 +86,30 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{{" LDAA 5,X", " LDAA $100,X"}, B{}, kParameter},
         EncodingCase{{" LDAA UNKNOWN"}, B{}, kParameter},
         EncodingCase{{" LDAA R3F", " LDAA P2E"}, B{0x96, 0x3F, 0xB6, 0x10, 0x2E}, ""}));
+
+TEST(AddressChoices, ReplayInOrderAcrossChunksThenRunOut) {
+  std::pmr::monotonic_buffer_resource arena;
+  AddressChoiceList list;
+  list.reset(&arena);
+  EXPECT_EQ(list.next(), AddressChoiceList::kNone);
+  const std::uint32_t count = 100000;  // several chunks
+  for (std::uint32_t i = 0; i < count; ++i) {
+    list.append(AddressChoiceList::kLong);
+    if (i % 3 == 0 || i % 7 == 0) list.setLast(AddressChoiceList::kShort);
+    if (i % 21 == 0) list.setLast(AddressChoiceList::kLong);
+  }
+  EXPECT_EQ(list.size(), count);
+  for (int pass = 0; pass < 2; ++pass) {
+    list.rewind();
+    std::uint32_t wrong = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const bool isShort = (i % 3 == 0 || i % 7 == 0) && i % 21 != 0;
+      if (list.next() != (isShort ? 1 : 0)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(list.next(), AddressChoiceList::kNone);
+  }
+}
 
 TEST(Encoding, SizesAgreeInBothPassesAcrossForwardReferences) {
   TempDir dir;

@@ -12,6 +12,7 @@
 #include <memory_resource>
 #include <string_view>
 
+#include "asm/address_choices.h"
 #include "asm/assembler.h"
 #include "asm/include_file.h"
 #include "asm/symbols.h"
@@ -104,12 +105,6 @@ struct LineCode {
   std::uint16_t codeLength = 0;
 };
 
-// One direct-or-extended decision of pass 1, replayed in pass 2.
-struct AddressChoice {
-  std::uint8_t choice = 0;  // 0 long (extended), 1 short (direct)
-  AddressChoice* next = nullptr;
-};
-
 struct MacroLine {
   std::array<char, kMacroLineCapacity> lineText{};
   std::uint8_t length = 0;
@@ -192,9 +187,8 @@ struct RunState {
   std::uint16_t stringLength = 0;
   std::array<std::uint8_t, kOperandCapacity> stringCodes{};
 
-  // Direct/extended choices.
-  AddressChoice* choiceHead = nullptr;
-  AddressChoice* choiceCursor = nullptr;
+  // Direct/extended choices of pass 1, replayed in pass 2.
+  AddressChoiceList choices;
 
   // Macros and conditional assembly.
   MacroDefinition* firstMacro = nullptr;
