@@ -186,6 +186,99 @@ TEST_F(Terminal, EscDigitIsAFunctionKey) {
   EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
 }
 
+// Find with an option, a global replace, and block copy, move and delete
+// in a real terminal, through tmux's key names; then F2 and F5, and the
+// file on disk byte for byte. A typed e acute goes in as its code page 437
+// byte although a queued 0x82 is an exit key.
+TEST_F(Terminal, FindReplaceAndBlockCommandsEditTheFile) {
+  const std::string original =
+      "START  LDAA #1\r\n"
+      "       STAA COUNT\r\n"
+      "       LDAA #1\r\n"
+      "LOOP   DECA\r\n"
+      "       BNE  LOOP\r\n";
+  writeFile(dir.path() / "prog.asm", original);
+  const std::string script = shellQuote(kVorn) + " prog.asm; echo $? > rc.tmp; mv rc.tmp rc.txt; read x";
+  ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
+
+  auto rowStarts = [&](int r, const std::string& text) { return tmux->row(r).rfind(text, 0) == 0; };
+  auto waitRowStarts = [&](int r, const std::string& text) {
+    return tmux->waitUntil([&] { return rowStarts(r, text); });
+  };
+  // The status row's line and column fields.
+  auto waitAt = [&](int line, int column) {
+    const std::string l = "Line " + std::to_string(line) + " ", c = "Col " + std::to_string(column) + " ";
+    return tmux->waitUntil([&] {
+      const std::string status = tmux->row(1);
+      return status.find(l) != std::string::npos && status.find(c) != std::string::npos;
+    });
+  };
+  auto waitRows = [&](const std::vector<std::string>& rows) {
+    return tmux->waitUntil([&] {
+      const std::vector<std::string> shown = tmux->screen();
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rstrip(shown[i + 1]) != rows[i]) return false;
+      return true;
+    });
+  };
+
+  ASSERT_TRUE(tmux->waitForText("LOOP   DECA")) << dump();
+  ASSERT_TRUE(waitAt(1, 1)) << dump();
+
+  // Ctrl-Q F: "loop" ignoring case finds LOOP on line 4; the cursor stands after it.
+  tmux->keys({"C-q", "f"});
+  ASSERT_TRUE(waitRowStarts(1, "Find:")) << dump();
+  tmux->type("loop");
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(waitRowStarts(1, "Options:")) << dump();
+  tmux->type("u");
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(waitAt(4, 5)) << dump();
+  tmux->type("X\xc3\xa9");  // X, e acute
+  ASSERT_TRUE(waitRowStarts(5, "LOOPX\xc3\xa9   DECA")) << dump();
+
+  // Ctrl-Q A with GN: every #1 becomes #2 without a question.
+  tmux->keys({"C-q", "a"});
+  ASSERT_TRUE(waitRowStarts(1, "Find: loop")) << dump();  // the last find text offered
+  tmux->type("#1");
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(waitRowStarts(1, "Replace with:")) << dump();
+  tmux->type("#2");
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(waitRowStarts(1, "Options: u")) << dump();
+  tmux->type("gn");
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(waitRows({"START  LDAA #2", "       STAA COUNT", "       LDAA #2"})) << dump();
+
+  // Line 2 as the block (Ctrl-K B, Ctrl-K K), copied to the end (Ctrl-K C).
+  tmux->keys({"C-q", "r", "Down", "C-k", "b", "Down", "C-k", "k", "C-q", "c", "C-k", "c"});
+  ASSERT_TRUE(waitRowStarts(7, "       STAA COUNT")) << dump();
+  // Line 1 as the block, moved in front of line 4 (Ctrl-K V).
+  tmux->keys({"C-q", "r", "C-k", "b", "Down", "C-k", "k", "Down", "Down", "C-k", "v"});
+  ASSERT_TRUE(waitRows({"       STAA COUNT", "       LDAA #2", "START  LDAA #2", "LOOPX\xc3\xa9   DECA"})) << dump();
+  ASSERT_TRUE(waitAt(3, 1)) << dump();  // on the moved block
+  // Line 5 as the block, deleted (Ctrl-K Y).
+  tmux->keys({"Down", "Down", "C-k", "b", "Down", "C-k", "k", "C-k", "y"});
+  ASSERT_TRUE(waitRows({"       STAA COUNT", "       LDAA #2", "START  LDAA #2", "LOOPX\xc3\xa9   DECA",
+                        "       STAA COUNT", ""}))
+      << dump();
+
+  const std::string edited =
+      "       STAA COUNT\r\n"
+      "       LDAA #2\r\n"
+      "START  LDAA #2\r\n"
+      "LOOPX\x82   DECA\r\n"
+      "       STAA COUNT\r\n"
+      "\x1A";  // a CR LF file keeps its end mark
+  tmux->keys({"F2"});
+  ASSERT_TRUE(tmux->waitUntil([&] { return readFile(dir.path() / "prog.asm") == edited; })) << dump();
+  tmux->keys({"F5"});
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
+  EXPECT_EQ(readFile(dir.path() / "prog.asm"), edited);
+  EXPECT_EQ(readFile(dir.path() / "prog.bak"), original);
+}
+
 struct EndSignalCase {
   int signal;
   const char* name;
