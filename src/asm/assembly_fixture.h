@@ -142,6 +142,7 @@ inline void setLine(RunState& run, std::string_view raw) {
   const std::size_t n = std::min<std::size_t>(raw.size(), kRawCapacity);
   std::copy_n(raw.data(), n, run.line.rawText.data());
   run.line.rawData = run.line.rawText.data();
+  run.line.rawReadable = run.line.rawText.size();
   run.line.rawLength = static_cast<std::uint16_t>(n);
   normaliseLine(run.line);
 }

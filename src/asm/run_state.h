@@ -68,9 +68,12 @@ struct SourceLine {
   // The line as read (tabs and case kept): rawData points into the editor
   // text for its lines, else into rawText, which holds include file lines
   // and stored macro lines.
-  std::array<char, kRawCapacity> rawText{};
+  std::array<char, kRawCapacity + 16> rawText{};
   const char* rawData = rawText.data();
   std::uint16_t rawLength = 0;
+  // Bytes that may be read from rawData on (at least rawLength): the
+  // normaliser reads whole 16-byte chunks in place when they fit.
+  std::size_t rawReadable = kRawCapacity + 16;
   // normalText[normalLength] is always a blank, a sentinel for scanners;
   // the room past it lets the normaliser copy whole 16-byte blocks.
   std::array<char, kNormalCapacity + 16> normalText{};
@@ -164,7 +167,8 @@ struct RunState {
   std::uint8_t numberBase = 16;
 
   // Source reader.
-  std::string_view text;          // the editor text
+  std::string_view text;          // the editor text, up to its first ^Z
+  const char* textLimit = nullptr;  // the end of the text as handed over
   std::uint32_t textIndex = 0;    // byte offset of the next line of text
   int level = 1;
   std::array<SourceLevel, kMaxLevel + 1> levels{};  // [1..10]

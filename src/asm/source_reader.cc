@@ -12,6 +12,8 @@ namespace vorn::asm_ {
 namespace {
 
 constexpr char kEndOfText = 0x1A;
+// An include level's block buffer, with room to read a chunk past its end.
+constexpr std::size_t kIncludeBufferSize = IncludeFile::kBlockSize + 16;
 constexpr char kCarriageReturn = 0x0D;
 constexpr char kLineFeed = 0x0A;
 
@@ -29,6 +31,7 @@ void readFromText(RunState& run) {
       cr == nullptr ? rest : static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
   std::size_t i = start + length;
   line.rawData = begin;
+  line.rawReadable = static_cast<std::size_t>(run.textLimit - begin);
   line.rawLength = static_cast<std::uint16_t>(std::min<std::size_t>(length, kRawCapacity));
   ++run.levels[1].lineCount;
   if (i < text.size()) {  // past the CR, and the LF after it
@@ -128,9 +131,15 @@ void normaliseLine(SourceLine& line) {
   alignas(16) char up[kPadded];
   std::uint64_t specials[3] = {0, 0, 0};
   const std::size_t chunks = (rawLength + 15) / 16;
-  std::memcpy(in, raw, rawLength);
-  std::memset(in + rawLength, 'A', 16 * chunks - rawLength);  // ordinary padding
-  classifyChunks(in, chunks, up, specials);
+  if (16 * chunks <= line.rawReadable) {
+    // Read in place; what follows the line is never taken (nextSpecial
+    // stops at rawLength).
+    classifyChunks(raw, chunks, up, specials);
+  } else {
+    std::memcpy(in, raw, rawLength);
+    std::memset(in + rawLength, 'A', 16 * chunks - rawLength);  // ordinary padding
+    classifyChunks(in, chunks, up, specials);
+  }
   auto nextSpecial = [&](std::size_t from) {
     std::size_t word = from / 64;
     std::uint64_t bits = specials[word] & (~std::uint64_t{0} << (from % 64));
@@ -241,6 +250,9 @@ void readSourceLine(RunState& run) {
     const std::string_view raw = top.file.readLine(kRawCapacity, line.rawText.data(), &ended);
     line.rawData = raw.data();
     line.rawLength = static_cast<std::uint16_t>(raw.size());
+    line.rawReadable = raw.data() == line.rawText.data()
+                           ? line.rawText.size()
+                           : static_cast<std::size_t>(top.buffer + kIncludeBufferSize - raw.data());
     if (ended) {
       closeTopInclude(run);
       showSourceName(run);
@@ -281,7 +293,7 @@ void openInclude(RunState& run, std::string_view operand) {
   const std::string path(name);
   SourceLevel& next = run.levels[run.level + 1];
   if (next.buffer == nullptr) {
-    next.buffer = static_cast<char*>(run.arena.allocate(IncludeFile::kBlockSize, 16));
+    next.buffer = static_cast<char*>(run.arena.allocate(kIncludeBufferSize, 16));
   }
   if (path.empty() || !next.file.open(path.c_str(), next.buffer)) {
     run.raise(kFatalIncludeNotFound);
@@ -305,6 +317,7 @@ void rewindText(RunState& run) { run.textIndex = 0; }
 void setEditorText(RunState& run, std::string_view text) {
   const std::size_t end = text.find(kEndOfText);
   run.text = end == std::string_view::npos ? text : text.substr(0, end);
+  run.textLimit = text.data() + text.size();
   run.textIndex = 0;
   run.endOfSource = false;
 }
