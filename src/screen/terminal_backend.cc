@@ -15,6 +15,8 @@ WriterStyle styleFor(const TerminalProfile& profile, bool monochrome) {
   s.palette = monochrome ? Palette::kMonochrome : (profile.colours >= 16 ? Palette::kColour16 : Palette::kColour8);
   s.hideCursor = profile.hideCursor;
   s.showCursor = profile.showCursor;
+  s.insertChars = profile.insertChars;
+  s.deleteChars = profile.deleteChars;
   return s;
 }
 
@@ -68,6 +70,7 @@ bool TerminalBackend::start() {
   started_ = true;
   send(profile_.enterAltScreen + profile_.keypadOn + profile_.autoMarginsOff + profile_.pasteOn);
   size_ = io_.size();
+  style_.terminalColumns = size_.columns;
   writer_ = WriterState{};
   if (!largeEnough()) showNotice();
   return true;
@@ -114,6 +117,7 @@ void TerminalBackend::present(const CellGrid& grid, const CursorState& cursor) {
 
 void TerminalBackend::handleResize() {
   size_ = io_.size();
+  style_.terminalColumns = size_.columns;
   if (!started_) return;
   if (!largeEnough()) {
     showNotice();

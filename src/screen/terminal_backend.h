@@ -56,6 +56,10 @@ struct TerminalProfile {
   std::string bell = "\x07";
   std::string pasteOn = "\x1b[?2004h";
   std::string pasteOff = "\x1b[?2004l";
+  // Insert and delete character (ICH, DCH); empty where the terminal has
+  // none.
+  CountedSequence insertChars{"\x1b[@", "\x1b[", "@"};
+  CountedSequence deleteChars{"\x1b[P", "\x1b[", "P"};
   bool addressable = true;  // the terminal can place its cursor
   KeyTable keys;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "screen/headless_backend.h"
 #include "screen/scripted_terminal.h"
 #include "screen/screen.h"
@@ -52,6 +54,24 @@ TEST_F(TerminalBackendTest, EachFrameIsOneWriteOfWhatChanged) {
   term.clearOutput();
   screen.present();
   EXPECT_EQ(term.output(), "");
+}
+
+TEST_F(TerminalBackendTest, InsertCharacterKeepsWhatIsBeyondTheModel) {
+  backend.start();
+  screen.writeString(3, 1, "abcdefghijklmnopqrstuvwxyz", 0x07);
+  screen.present();
+  term.clearOutput();
+  screen.writeString(3, 1, "axbcdefghijklmnopqrstuvwxyz", 0x07);
+  screen.present();
+  EXPECT_EQ(term.output(), "\x1b[3;2H\x1b[@x\x1b[H");
+  // 100 columns: what the ICH pushes past column 80, a DCH at 80 made room for.
+  term.resizeTo({25, 100});
+  term.input("k");
+  EXPECT_EQ(screen.readKey(), Key::character('k'));
+  term.clearOutput();
+  screen.writeString(3, 1, "ayxbcdefghijklmnopqrstuvwxyz", 0x07);
+  screen.present();
+  EXPECT_EQ(term.output(), "\x1b[3;80H\x1b[P\x1b[78D\x1b[@y\x1b[H");
 }
 
 TEST_F(TerminalBackendTest, KeysFromChunksAndTheEscapeDelay) {
@@ -172,6 +192,43 @@ TEST(TerminalProfile, FromTerminfoEntries) {
 
   TerminfoData dumb;
   EXPECT_FALSE(profileFromTerminfo(dumb).addressable);
+}
+
+TEST(TerminalProfile, InsertAndDeleteCharacterFromTerminfo) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> strings;
+    CountedSequence insert, remove;
+  } cases[] = {
+      {"both forms", {{"ich1", "\x1b[@"}, {"ich", "\x1b[%p1%d@"}, {"dch1", "\x1b[P"}, {"dch", "\x1b[%p1%dP"}},
+       {"\x1b[@", "\x1b[", "@"}, {"\x1b[P", "\x1b[", "P"}},
+      // xterm has no ich1: a left-out count of a control sequence is 1.
+      {"counted forms only", {{"ich", "\x1b[%p1%d@"}, {"dch", "\x1b[%p1%dP"}},
+       {"\x1b[@", "\x1b[", "@"}, {"\x1b[P", "\x1b[", "P"}},
+      {"one-cell forms only", {{"ich1", "\x1bQ"}, {"dch1", "\x1bW"}}, {"\x1bQ", "", ""}, {"\x1bW", "", ""}},
+      // Padding and arithmetic are not sent: the forms count as missing.
+      {"padded or computed", {{"ich", "\x1b[%p1%d@$<5>"}, {"dch", "\x1b[%p1%{1}%+%dP"}}, {}, {}},
+      {"neither", {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    TerminfoData data;
+    data.strings = c.strings;
+    data.strings["cup"] = "\x1b[%i%p1%d;%p2%dH";
+    TerminalProfile p = profileFromTerminfo(data);
+    EXPECT_EQ(p.insertChars.one, c.insert.one) << c.what;
+    EXPECT_EQ(p.insertChars.before + "|" + p.insertChars.after, c.insert.before + "|" + c.insert.after) << c.what;
+    EXPECT_EQ(p.deleteChars.one, c.remove.one) << c.what;
+    EXPECT_EQ(p.deleteChars.before + "|" + p.deleteChars.after, c.remove.before + "|" + c.remove.after) << c.what;
+  }
+  // The installed entries of the terminals the workbench meets have both.
+  for (const char* name : {"xterm-256color", "linux", "screen", "tmux-256color"}) {
+    TerminfoData data;
+    std::string error;
+    if (!readTerminfo(name, -1, &data, &error)) continue;
+    TerminalProfile p = profileFromTerminfo(data);
+    EXPECT_EQ(p.insertChars.times(3), "\x1b[3@") << name;
+    EXPECT_EQ(p.deleteChars.times(1), "\x1b[P") << name;
+  }
 }
 
 TEST(TerminalProfile, InstalledEntriesDecodeToTheirKeys) {

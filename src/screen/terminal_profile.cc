@@ -41,6 +41,29 @@ std::uint8_t functionScan(int n) {
   }
 }
 
+// A counted sequence from terminfo's one-cell form (ich1) and its
+// parameterised form (ich, e.g. "\x1b[%p1%d@"). Only a plain decimal count
+// is understood; forms with padding or other parameter codes are left out.
+CountedSequence countedFrom(const std::string& one, const std::string& counted) {
+  auto plain = [](const std::string& s) {
+    return s.find('%') == std::string::npos && s.find("$<") == std::string::npos;
+  };
+  CountedSequence seq;
+  if (plain(one)) seq.one = one;
+  std::size_t at = counted.find("%p1%d");
+  if (at != std::string::npos) {
+    std::string before = counted.substr(0, at), after = counted.substr(at + 5);
+    if (!after.empty() && plain(before) && plain(after)) {
+      seq.before = before;
+      seq.after = after;
+    }
+  }
+  // A control sequence of ECMA-48 counts 1 when its count is left out:
+  // "\x1b[@" is "\x1b[1@".
+  if (seq.one.empty() && seq.before == "\x1b[" && seq.after.size() == 1) seq.one = seq.before + seq.after;
+  return seq;
+}
+
 }  // namespace
 
 TerminalProfile profileFromTerminfo(const TerminfoData& data) {
@@ -61,6 +84,8 @@ TerminalProfile profileFromTerminfo(const TerminfoData& data) {
   p.autoMarginsOn = p.autoMarginsOff.empty() ? std::string() : get("smam");
   if (!get("bel").empty()) p.bell = get("bel");
   p.addressable = !get("cup").empty();
+  p.insertChars = countedFrom(get("ich1"), get("ich"));
+  p.deleteChars = countedFrom(get("dch1"), get("dch"));
   std::string kbs = get("kbs");
   p.keys.backspace = kbs == "\b" ? 0x08 : 0x7F;
   auto add = [&](const std::string& bytes, Key key) {

@@ -11,6 +11,7 @@ namespace {
 // The names read; any that the terminal lacks are simply absent.
 const char* const kNames[] = {
     "smcup", "rmcup", "smkx", "rmkx", "civis", "cnorm", "smam", "rmam", "bel", "cup",
+    "ich", "ich1", "dch", "dch1",
     "kbs", "kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend", "kpp", "knp", "kich1", "kdch1",
     "kcbt", "kent",
     "kLFT5", "kRIT5", "kHOM5", "kEND5", "kPRV5", "kNXT5", "kUP5", "kDN5", "kIC5", "kDC5",
