@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -10,6 +11,43 @@
 
 namespace vorn::asm_ {
 namespace {
+
+// A 16-character name held as two little-endian words.
+static_assert(std::endian::native == std::endian::little, "NameWords packs bytes little-endian");
+struct NameWords {
+  static constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  std::uint64_t low = kBlanks;
+  std::uint64_t high = kBlanks;
+
+  // The first `length` (0..16) characters of text, blank-filled.
+  void loadCut(const char* text, int length) {
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, text, 8);
+    std::memcpy(&b, text + 8, 8);
+    low = keep(a, length);
+    high = keep(b, length - 8);
+  }
+  void set(int j, char c) {
+    std::uint64_t& word = j < 8 ? low : high;
+    const int shift = 8 * (j % 8);
+    word = (word & ~(std::uint64_t{0xFF} << shift)) |
+           (std::uint64_t{static_cast<unsigned char>(c)} << shift);
+  }
+  void storeTo(Name& name) const {
+    std::memcpy(name.data(), &low, 8);
+    std::memcpy(name.data() + 8, &high, 8);
+  }
+
+ private:
+  // The first `bytes` bytes of word, blanks after them.
+  static std::uint64_t keep(std::uint64_t word, int bytes) {
+    if (bytes <= 0) return kBlanks;
+    if (bytes >= 8) return word;
+    const std::uint64_t mask = (std::uint64_t{1} << (8 * bytes)) - 1;
+    return (word & mask) | (kBlanks & ~mask);
+  }
+};
 
 enum SplitClass : std::uint8_t { kWordCharacter, kSeparator, kBrace, kString };
 
@@ -29,21 +67,21 @@ constexpr SplitTable kSplit;
 
 void splitLine(RunState& run) {
   LineFields& f = run.fields;
-  // The flags and the operand count are kept in locals and stored at the
-  // end: writes through char pointers would otherwise make the compiler
-  // reload them at every character.
-  Name& label = f.label;
-  Name& pattern = f.pattern;
-  label = kBlankName;
-  pattern = kBlankName;
+  // The flags, the operand count, the label and the pattern are built in
+  // locals (the names as two 8-byte words) and stored at the end: the
+  // lookups that follow then read whole words that were written whole.
   bool hasLabel = false;
   int count = 0;
+  NameWords label;
+  NameWords pattern;
   f.templateIndex = 0;
   f.macroCall = false;
 
   const char* const t = run.line.normalText.data();
   const int n = run.line.normalLength;
   auto store = [&](int j) {
+    label.storeTo(f.label);
+    pattern.storeTo(f.pattern);
     f.hasLabel = hasLabel;
     f.hasOperation = j > 0;
     f.operandCount = static_cast<std::uint16_t>(count);
@@ -53,13 +91,13 @@ void splitLine(RunState& run) {
     return;
   }
 
+  // normalText has 16 bytes of room past any position below 150, so the
+  // first 16 characters of a word are loaded whole and cut to its length.
   int i = 0;
   if (n > 0 && t[0] >= 'A' && t[0] <= 'Z') {
     hasLabel = true;
-    while (i < n && t[i] != ' ' && t[i] != ':') {
-      if (i < 16) label[i] = t[i];
-      ++i;
-    }
+    while (i < n && t[i] != ' ' && t[i] != ':') ++i;
+    label.loadCut(t, std::min(i, 16));
   }
   ++i;
   if (i < n && t[i] == ' ') ++i;
@@ -69,14 +107,14 @@ void splitLine(RunState& run) {
     int end = i;
     while (t[end] != ' ') ++end;  // t[n] is a blank
     j = std::min(end - i, 16);
-    std::memcpy(pattern.data(), t + i, static_cast<std::size_t>(j));
+    pattern.loadCut(t + i, j);
     i += j;
   }
   const int operationLength = j;
   ++i;
   ++j;
   auto put = [&](char c) {
-    if (j < 16) pattern[j] = c;
+    if (j < 16) pattern.set(j, c);
     ++j;
   };
 

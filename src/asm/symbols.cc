@@ -26,9 +26,16 @@ void SymbolTable::reset(std::pmr::memory_resource* arena) {
 }
 
 std::uint32_t SymbolTable::hashOf(const Name& name) {
-  // 0 marks an empty slot.
-  const auto hash = static_cast<std::uint32_t>(hashName(name));
-  return hash == 0 ? 1u : hash;
+  // Names that differ only in their last character (LOOP1, LOOP2, ...) get
+  // neighbouring slots: sources define and use such labels in order, so
+  // their lookups share cache lines. The rest of the name is hashed.
+  Name prefix = name;
+  int last = 15;
+  while (last > 0 && prefix[last] == ' ') --last;
+  const auto lastCharacter = static_cast<unsigned char>(prefix[last]);
+  prefix[last] = ' ';
+  const auto hash = static_cast<std::uint32_t>(hashName(prefix)) + lastCharacter;
+  return hash == 0 ? 1u : hash;  // 0 marks an empty slot
 }
 
 std::uint32_t SymbolTable::slotOf(const Name& name, std::uint32_t hash) const {
