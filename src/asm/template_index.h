@@ -19,7 +19,7 @@ class TemplateIndex {
   std::uint16_t find(const Name& pattern) const;
 
  private:
-  static constexpr std::uint32_t kSlots = 1024;  // a power of two, well above 375
+  static constexpr std::uint32_t kSlots = 1024;  // 2^10, well above 375; hashOf gives 10 bits
   static std::uint32_t hashOf(const Name& pattern);
 
   struct Slot {
