@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vorn::asm_ {
 namespace {
@@ -9,6 +12,30 @@ namespace {
 constexpr char kEndOfText = 0x1A;
 constexpr char kCarriageReturn = 0x0D;
 constexpr char kLineFeed = 0x0A;
+
+// The first LF or ^Z in [p, p + n), or null. Reads whole 16-byte chunks,
+// up to 15 bytes past p + n: the block buffer has kSlack bytes of room.
+const char* findLineEnd(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
+  const __m128i endOfText = _mm_set1_epi8(kEndOfText);
+  for (std::size_t i = 0; i < n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, endOfText))));
+    if (hits != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
+      return at < n ? p + at : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] == kLineFeed || p[i] == kEndOfText) return p + i;
+  }
+  return nullptr;
+#endif
+}
 
 }  // namespace
 
@@ -58,7 +85,7 @@ std::string_view IncludeFile::readLine(std::size_t maxLength, char* scratch, boo
   const char* stop = nullptr;
   while (true) {
     const std::size_t from = std::max(scanned, begin_);
-    stop = static_cast<const char*>(std::memchr(buffer_ + from, kLineFeed, end_ - from));
+    stop = findLineEnd(buffer_ + from, end_ - from);
     if (stop != nullptr) break;
     scanned = end_;
     const std::size_t offset = scanned - begin_;
@@ -68,20 +95,19 @@ std::string_view IncludeFile::readLine(std::size_t maxLength, char* scratch, boo
   const char* const first = buffer_ + begin_;
   std::size_t length;
   bool longLine = false;
-  if (stop != nullptr) {
+  if (stop != nullptr && *stop == kEndOfText) {
+    // A ^Z ends the file where it stands.
+    length = static_cast<std::size_t>(stop - first);
+    *ended = true;
+    finished_ = true;
+    begin_ = end_;
+  } else if (stop != nullptr) {
     length = static_cast<std::size_t>(stop - first);
     begin_ += length + 1;
   } else {
     length = end_ - begin_;  // the last line, or a line longer than the buffer
     begin_ = end_;
     longLine = !finished_;
-  }
-  // A ^Z ends the file where it stands.
-  if (const void* eot = std::memchr(first, kEndOfText, length)) {
-    length = static_cast<std::size_t>(static_cast<const char*>(eot) - first);
-    *ended = true;
-    finished_ = true;
-    begin_ = end_;
   }
   if (length > 0 && first[length - 1] == kCarriageReturn && (stop != nullptr || *ended || finished_)) {
     --length;

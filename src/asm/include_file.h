@@ -13,13 +13,16 @@ namespace vorn::asm_ {
 class IncludeFile {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  // Bytes of room the buffer needs past kBlockSize: lines are scanned in
+  // whole 16-byte chunks.
+  static constexpr std::size_t kSlack = 16;
 
   IncludeFile() = default;
   IncludeFile(const IncludeFile&) = delete;
   IncludeFile& operator=(const IncludeFile&) = delete;
   ~IncludeFile() { close(); }
 
-  // Opens `path` for reading into `buffer` (kBlockSize bytes, owned by the
+  // Opens `path` for reading into `buffer` (kBlockSize + kSlack bytes, owned by the
   // caller and kept until the last line read has been used). False when the
   // file cannot be opened.
   bool open(const char* path, char* buffer);

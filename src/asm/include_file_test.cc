@@ -17,7 +17,7 @@ std::vector<std::string> readLines(const std::string& bytes, std::size_t maxLeng
     std::ofstream out(dir.path() + "/F.ASM", std::ios::binary);
     out << bytes;
   }
-  std::vector<char> buffer(IncludeFile::kBlockSize);
+  std::vector<char> buffer(IncludeFile::kBlockSize + IncludeFile::kSlack);
   std::vector<char> scratch(maxLength);
   IncludeFile file;
   EXPECT_TRUE(file.open((dir.path() + "/F.ASM").c_str(), buffer.data()));

@@ -1,6 +1,21 @@
 #include "asm/numbers.h"
 
 namespace vorn::asm_ {
+namespace {
+
+// The value of each character in the digit alphabet "0123456789ABCDEF";
+// 255 for every other character, which no base admits.
+struct DigitValues {
+  std::uint8_t value[256];
+  constexpr DigitValues() : value{} {
+    for (int c = 0; c < 256; ++c) value[c] = 255;
+    for (int d = 0; d < 10; ++d) value['0' + d] = static_cast<std::uint8_t>(d);
+    for (int d = 0; d < 6; ++d) value['A' + d] = static_cast<std::uint8_t>(10 + d);
+  }
+};
+constexpr DigitValues kDigitValue;
+
+}  // namespace
 
 NumberResult convertNumber(std::string_view digits, std::uint8_t defaultBase) {
   if (digits.size() > 16) digits = digits.substr(0, 16);
@@ -26,15 +41,7 @@ NumberResult convertNumber(std::string_view digits, std::uint8_t defaultBase) {
   NumberResult result;
   std::uint32_t total = 0;
   for (char c : digits) {
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      result.ok = false;
-      continue;
-    }
+    const unsigned digit = kDigitValue.value[static_cast<unsigned char>(c)];
     if (digit >= base) {
       result.ok = false;
       continue;

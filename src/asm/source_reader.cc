@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kEndOfText = 0x1A;
 // An include level's block buffer, with room to read a chunk past its end.
-constexpr std::size_t kIncludeBufferSize = IncludeFile::kBlockSize + 16;
+constexpr std::size_t kIncludeBufferSize = IncludeFile::kBlockSize + IncludeFile::kSlack;
 constexpr char kCarriageReturn = 0x0D;
 constexpr char kLineFeed = 0x0A;
 
