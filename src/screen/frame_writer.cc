@@ -1,5 +1,7 @@
 #include "screen/frame_writer.h"
 
+#include <cstring>
+
 #include "screen/cp437.h"
 
 namespace vorn::screen {
@@ -78,22 +80,30 @@ void appendGlyph(std::string& out, const Cell& c, Palette palette) {
   appendUtf8(out, cp437ToUnicode(c.ch));
 }
 
-std::string cursorTo(int row, int column) {
-  if (row == 1 && column == 1) return "\x1b[H";
-  std::string s = "\x1b[";
-  s += std::to_string(row);
-  s += ';';
-  s += std::to_string(column);
-  s += 'H';
-  return s;
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// CUP to (row, column): "\x1b[5;10H", "\x1b[H" for the top left.
+std::size_t cursorToSize(int row, int column) {
+  return row == 1 && column == 1 ? 3 : static_cast<std::size_t>(4 + digits(row) + digits(column));
+}
+void appendCursorTo(std::string& out, int row, int column) {
+  if (row == 1 && column == 1) {
+    out += "\x1b[H";
+    return;
+  }
+  out += "\x1b[";
+  out += std::to_string(row);
+  out += ';';
+  out += std::to_string(column);
+  out += 'H';
 }
 
 // CUF (final 'C') or CUB ('D') by `n`: "\x1b[C", "\x1b[12D".
-std::string relativeMove(int n, char final) {
-  std::string s = "\x1b[";
-  if (n != 1) s += std::to_string(n);
-  s += final;
-  return s;
+std::size_t relativeMoveSize(int n) { return n == 1 ? 3 : static_cast<std::size_t>(3 + digits(n)); }
+void appendRelativeMove(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) out += std::to_string(n);
+  out += final;
 }
 
 // The terminal's cursor and attribute while a frame is written; a column
@@ -103,69 +113,75 @@ struct Pen {
   int attr = -1;
 };
 
-// One row as the terminal shows it, 1-based; known[c] is false where the
-// cell is not known (a blank an ICH or DCH brought in, or everything on an
-// unknown terminal).
+// One row as the terminal shows it: the cells of a grid's row, moved by
+// `shift` from column `shiftFrom` on (cell c is the grid's c - shift), and
+// not known in columns unknownFrom..unknownTo (blanks an ICH or DCH
+// brought in, or everything on an unknown terminal).
 struct RowImage {
-  Cell cells[kColumns + 1];
-  bool known[kColumns + 1];
-};
-
-RowImage imageOf(const CellGrid& grid, int row, bool known) {
-  RowImage image;
-  for (int c = 1; c <= kColumns; ++c) {
-    image.cells[c] = grid.at(row, c);
-    image.known[c] = known;
+  RowImage(const CellGrid& grid, int row) : cells(&grid.at(row, 1)) {}
+  RowImage(const CellGrid& grid, int row, int shiftFrom, int shift, int unknownFrom, int unknownTo)
+      : cells(&grid.at(row, 1)), shiftFrom(shiftFrom), shift(shift), unknownFrom(unknownFrom), unknownTo(unknownTo) {}
+  const Cell* cells;  // the grid's row: column c at cells[c - 1]
+  int shiftFrom = kColumns + 1, shift = 0;
+  int unknownFrom = 1, unknownTo = 0;
+  bool shows(int column, const Cell& c) const {
+    if (column >= unknownFrom && column <= unknownTo) return false;
+    return cells[(column >= shiftFrom ? column - shift : column) - 1] == c;
   }
-  return image;
-}
+};
 
 // The row after `count` blanks are inserted at `column` (insert) or
 // `count` cells deleted there: cells pushed past column 80 are gone.
 RowImage shiftedImage(const CellGrid& shown, int row, int column, int count, bool insert) {
-  RowImage image = imageOf(shown, row, true);
-  if (insert) {
-    for (int c = kColumns; c >= column + count; --c) image.cells[c] = shown.at(row, c - count);
-    for (int c = column; c < column + count; ++c) image.known[c] = false;
-  } else {
-    for (int c = column; c <= kColumns - count; ++c) image.cells[c] = shown.at(row, c + count);
-    for (int c = kColumns - count + 1; c <= kColumns; ++c) image.known[c] = false;
-  }
-  return image;
+  if (insert) return RowImage(shown, row, column, count, column, column + count - 1);
+  return RowImage(shown, row, column, -count, kColumns - count + 1, kColumns);
 }
 
-// The cheapest way from the pen to (row, column): CUP, CUF or CUB, or,
-// when `mayRewrite`, writing the cells between again where they are in
-// the attribute in effect (the caller vouches that the terminal shows
-// those cells of `next` already).
-std::string moveTo(const Pen& pen, int row, int column, const CellGrid& next, Palette palette, bool mayRewrite) {
-  if (pen.row == row && pen.column == column) return {};
-  std::string move = cursorTo(row, column);
-  if (pen.row != row || pen.column == 0) return move;
-  int gap = column - pen.column;
-  std::string relative = gap > 0 ? relativeMove(gap, 'C') : relativeMove(-gap, 'D');
-  if (relative.size() < move.size()) move = std::move(relative);
-  if (mayRewrite && gap > 0) {
-    std::string rewrite;
-    bool sameAttr = true;
-    for (int k = pen.column; k < column && sameAttr && rewrite.size() <= move.size(); ++k) {
-      const Cell& between = next.at(row, k);
-      if (between.attr != pen.attr) sameAttr = false;
-      else appendGlyph(rewrite, between, palette);
-    }
-    if (sameAttr && rewrite.size() <= move.size()) move = std::move(rewrite);
+// Appends the cheapest way from the pen to (row, column): CUP, CUF or
+// CUB, or, when `mayRewrite`, writing the cells between again where they
+// are in the attribute in effect (the caller vouches that the terminal
+// shows those cells of `next` already).
+void moveTo(std::string& out, const Pen& pen, int row, int column, const CellGrid& next, Palette palette,
+            bool mayRewrite) {
+  if (pen.row == row && pen.column == column) return;
+  if (pen.row != row || pen.column == 0) {
+    appendCursorTo(out, row, column);
+    return;
   }
-  return move;
+  int gap = column - pen.column;
+  std::size_t absolute = cursorToSize(row, column), relative = relativeMoveSize(gap > 0 ? gap : -gap);
+  std::size_t limit = relative < absolute ? relative : absolute;
+  if (mayRewrite && gap > 0 && static_cast<std::size_t>(gap) <= limit) {
+    std::size_t start = out.size();
+    bool fits = true;
+    for (int k = pen.column; k < column && fits; ++k) {
+      const Cell& between = next.at(row, k);
+      if (between.attr != pen.attr) fits = false;
+      else appendGlyph(out, between, palette);
+      fits = fits && out.size() - start <= limit;
+    }
+    if (fits) return;
+    out.resize(start);
+  }
+  if (relative < absolute) appendRelativeMove(out, gap > 0 ? gap : -gap, gap > 0 ? 'C' : 'D');
+  else appendCursorTo(out, row, column);
 }
 
 // Writes, left to right, every cell of `row` that `image` does not show
 // as `next` has it.
 void writeCells(std::string& out, Pen& pen, int row, const RowImage& image, const CellGrid& next, Palette palette) {
+  const Cell* now = &next.at(row, 1);
+  bool plain = image.shift == 0 && image.unknownFrom > image.unknownTo;
   for (int col = 1; col <= kColumns; ++col) {
-    const Cell& c = next.at(row, col);
-    if (image.known[col] && image.cells[col] == c) continue;
+    if (plain) {
+      while (col <= kColumns && image.cells[col - 1] == now[col - 1]) ++col;
+      if (col > kColumns) break;
+    } else if (image.shows(col, now[col - 1])) {
+      continue;
+    }
+    const Cell& c = now[col - 1];
     // Every cell skipped since the pen's column is shown as it should be.
-    if (pen.row != row || pen.column != col) out += moveTo(pen, row, col, next, palette, true);
+    moveTo(out, pen, row, col, next, palette, true);
     if (c.attr != pen.attr) {
       out += transition(pen.attr, c.attr, palette);
       pen.attr = c.attr;
@@ -178,18 +194,20 @@ void writeCells(std::string& out, Pen& pen, int row, const RowImage& image, cons
 
 // The count by which moving the cells of `row` from column `first` (the
 // first that differs) right (insert) or left (delete) leaves the fewest
-// cells to write, when that is fewer than `limit`; 0 when none does.
-// Only counts that put the first moved cell where `next` has it are tried.
-int bestShift(const CellGrid& shown, const CellGrid& next, int row, int first, bool insert, int limit) {
-  int best = 0, bestLeft = limit;
+// cells to write, when that is fewer than `differing` (the cells that
+// differ now); 0 when none does. Only counts that put the first moved cell
+// where `next` has it are tried.
+int bestShift(const CellGrid& shown, const CellGrid& next, int row, int first, bool insert, int differing) {
+  auto was = [&](int c) -> const Cell& { return shown.at(row, c); };
+  auto now = [&](int c) -> const Cell& { return next.at(row, c); };
+  int best = 0, bestLeft = differing;
   for (int k = 1; first + k <= kColumns && k < bestLeft; ++k) {
+    if (insert ? now(first + k) != was(first) : now(first) != was(first + k)) continue;
     int left = k;  // the blanks brought in are always written
     if (insert) {
-      if (next.at(row, first + k) != shown.at(row, first)) continue;
-      for (int c = first + k; c <= kColumns && left < bestLeft; ++c) left += next.at(row, c) != shown.at(row, c - k);
+      for (int c = first + k; c <= kColumns && left < bestLeft; ++c) left += now(c) != was(c - k);
     } else {
-      if (next.at(row, first) != shown.at(row, first + k)) continue;
-      for (int c = first; c <= kColumns - k && left < bestLeft; ++c) left += next.at(row, c) != shown.at(row, c + k);
+      for (int c = first; c <= kColumns - k && left < bestLeft; ++c) left += now(c) != was(c + k);
     }
     if (left < bestLeft) {
       best = k;
@@ -202,25 +220,30 @@ int bestShift(const CellGrid& shown, const CellGrid& next, int row, int first, b
 // Sends one row of a terminal whose cells are known: the changed cells, or
 // an ICH or DCH and the cells that still differ after it, whichever is
 // shorter.
-void writeRow(std::string& out, Pen& pen, int row, const CellGrid& shown, const CellGrid& next,
+void writeRow(std::string& out, std::string& scratch, Pen& pen, int row, const CellGrid& shown, const CellGrid& next,
               const WriterStyle& style) {
-  int first = 0, differing = 0;
-  for (int c = kColumns; c >= 1; --c) {
-    if (shown.at(row, c) != next.at(row, c)) {
-      first = c;
-      ++differing;
-    }
-  }
-  if (first == 0) return;
-  std::string best;
-  Pen bestPen = pen;
-  writeCells(best, bestPen, row, imageOf(shown, row, true), next, style.palette);
+  // A row's cells lie side by side: most rows are skipped by one compare.
+  const Cell* was = &shown.at(row, 1);
+  const Cell* now = &next.at(row, 1);
+  if (std::memcmp(was, now, sizeof(Cell) * kColumns) == 0) return;
+  int first = 1;
+  while (was[first - 1] == now[first - 1]) ++first;
+  // The plain way goes straight out; a shorter one found takes its place.
+  std::size_t start = out.size();
+  Pen startPen = pen;
+  writeCells(out, pen, row, RowImage(shown, row), next, style.palette);
 
   // In a wider terminal the cells beyond column 80 are moved back by the
   // opposite sequence at column 81 - k.
   bool wide = style.terminalColumns > kColumns;
   bool canInsert = style.insertChars.present() && (!wide || style.deleteChars.present());
   bool canDelete = style.deleteChars.present() && (!wide || style.insertChars.present());
+  if (!canInsert && !canDelete) return;
+  // A move of k brings in k blanks to write: it can pay only when k is
+  // less than the cells that differ.
+  int differing = 0;
+  for (int c = first; c <= kColumns; ++c) differing += was[c - 1] != now[c - 1];
+  if (differing < 2) return;
   for (bool insert : {true, false}) {
     if (!(insert ? canInsert : canDelete)) continue;
     int k = bestShift(shown, next, row, first, insert, differing);
@@ -228,10 +251,11 @@ void writeRow(std::string& out, Pen& pen, int row, const CellGrid& shown, const 
     const CountedSequence& here = insert ? style.insertChars : style.deleteChars;
     const CountedSequence& edge = insert ? style.deleteChars : style.insertChars;
     int edgeColumn = kColumns + 1 - k;
-    std::string bytes;
-    Pen p = pen;
+    std::string& bytes = scratch;
+    bytes.clear();
+    Pen p = startPen;
     auto sendAt = [&](int column, const CountedSequence& seq, bool mayRewrite) {
-      bytes += moveTo(p, row, column, next, style.palette, mayRewrite);
+      moveTo(bytes, p, row, column, next, style.palette, mayRewrite);
       bytes += seq.times(k);
       p.row = row;
       p.column = column;
@@ -241,15 +265,14 @@ void writeRow(std::string& out, Pen& pen, int row, const CellGrid& shown, const 
     // the way there is fine unless the edge sequence came first.
     sendAt(first, here, !(insert && wide));
     if (!insert && wide) sendAt(edgeColumn, edge, false);
-    if (bytes.size() >= best.size()) continue;
+    if (bytes.size() >= out.size() - start) continue;
     writeCells(bytes, p, row, shiftedImage(shown, row, first, k, insert), next, style.palette);
-    if (bytes.size() < best.size()) {
-      best = std::move(bytes);
-      bestPen = p;
+    if (bytes.size() < out.size() - start) {
+      out.resize(start);
+      out += bytes;
+      pen = p;
     }
   }
-  out += best;
-  pen = bestPen;
 }
 
 }  // namespace
@@ -273,9 +296,13 @@ std::string writeFrame(WriterState& state, const CellGrid& next, const CursorSta
   if (!state.valid) {
     out += "\x1b[0m\x1b[H\x1b[2J";
     pen = Pen{1, 1, -1};
-    for (int row = 1; row <= kRows; ++row) writeCells(out, pen, row, imageOf(next, row, false), next, style.palette);
+    for (int row = 1; row <= kRows; ++row) {
+      RowImage unknown(next, row, kColumns + 1, 0, 1, kColumns);
+      writeCells(out, pen, row, unknown, next, style.palette);
+    }
   } else {
-    for (int row = 1; row <= kRows; ++row) writeRow(out, pen, row, state.shown, next, style);
+    std::string scratch;
+    for (int row = 1; row <= kRows; ++row) writeRow(out, scratch, pen, row, state.shown, next, style);
   }
   state.shown = next;
   state.valid = true;
@@ -286,7 +313,7 @@ std::string writeFrame(WriterState& state, const CellGrid& next, const CursorSta
     int row = cursor.row < 1 ? 1 : (cursor.row > kRows ? kRows : cursor.row);
     int col = cursor.column < 1 ? 1 : (cursor.column > kColumns ? kColumns : cursor.column);
     if (state.row != row || state.column != col) {
-      out += cursorTo(row, col);
+      appendCursorTo(out, row, col);
       state.row = row;
       state.column = col;
     }
