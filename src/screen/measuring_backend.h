@@ -2,7 +2,8 @@
 // A headless backend (scripted keys, no terminal) that also runs every
 // frame through the real frame writer and counts the bytes a terminal
 // would have been sent: for benchmarks of the output per key, and for
-// tests that a redraw stays small.
+// tests that a redraw stays small. The terminal is an 80-column ANSI one
+// in 16 colours (or the palette given), with insert and delete character.
 
 #include <cstddef>
 #include <string>
