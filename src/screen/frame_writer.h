@@ -6,8 +6,8 @@
 //
 // Only changed cells are sent. The cursor is moved (CUP, ESC [ row ; col H)
 // only where the next changed cell does not follow the last one written on
-// the same row, or a short forward move (CUF, ESC [ n C) or rewriting the
-// unchanged cells between is cheaper. Attributes are sent (SGR, ESC [ ... m)
+// the same row, or a short move along the row (CUF, ESC [ n C; CUB,
+// ESC [ n D) or rewriting the unchanged cells between is cheaper. Attributes are sent (SGR, ESC [ ... m)
 // only when they change. Characters go out as UTF-8 of their code page 437
 // glyphs. A frame the terminal has not shown before (first frame, after a
 // resize or a child program) clears the terminal and sends every cell.
