@@ -127,7 +127,8 @@ void bytesPerKey(benchmark::State& state, const std::string& text, std::uint16_t
   state.counters["bytes/key"] = perKey;
 }
 
-// Insert mode shifts the rest of the line: the cost grows with it.
+// Insert mode shifts the rest of the line: the terminal moves it with one
+// insert-character sequence, so the cost does not grow with the line.
 void BM_BytesTypingMidLineInsert(benchmark::State& state) {
   std::string cells;
   for (int i = 0; i < 9; ++i) cells += "<Right>";
