@@ -60,8 +60,12 @@ std::string Workbench::promptFileName(std::string_view title) {
   std::string name = input.text;
   if (!platform::hasExtension(name)) name = platform::withDefaultExtension(name, "ASM");
   if (input.escaped) return {};
-  if (!platform::fileExists(name)) {
-    if (!platform::nameIsUsable(name)) {
+  // Loading and saving take a name only up to a blank or one of
+  // " + , ; < = > [ ] |: a typed name holding one would name another file
+  // than the one typed, so it is refused like a name that cannot be created.
+  const bool cut = platform::typedNamePart(name).size() < name.size();
+  if (cut || !platform::fileExists(name)) {
+    if (cut || !platform::nameIsUsable(name)) {
       showMessage(screen_, colours_, "Illegal file name " + name + " hit any key ...");
       waitForAnyKey(screen_);
       return {};

@@ -456,6 +456,7 @@ TEST_P(IllegalName, IsReportedAndNothingIsLoadedOrSaved) {
   const IllegalNameCase& c = GetParam();
   write("prog.asm", "old\n");
   fs::create_directory(dir_ / "sub.asm");
+  write("prog;1.asm", "other\n");
   const std::vector<std::string> before = files();
   EXPECT_EQ(runWith(c.named ? std::optional<std::string>("prog.asm") : std::nullopt, c.script), 0);
   const std::string message = std::string("Illegal file name ") + c.shownName + " hit any key ...";
@@ -473,7 +474,14 @@ INSTANTIATE_TEST_SUITE_P(
         IllegalNameCase{"LoadADirectory", true, "<F3>sub.asm<Enter>q<F5>", "sub.asm"},
         // Save as refuses the name, the text stays unnamed and modified.
         IllegalNameCase{"SaveAsIntoAMissingDirectory", false, "x<F2>nodir/x<Enter><F9><Alt-X>n",
-                        "nodir/x.asm"}),
+                        "nodir/x.asm"},
+        // Names that loading would cut at a blank or a delimiter name
+        // another file: refused at the prompt like names that cannot be made.
+        IllegalNameCase{"LoadANameWithABlank", true, "<F3>my prog<Enter><F10><F5>", "my prog.asm"},
+        IllegalNameCase{"LoadANameWithALeadingBlank", true, "<F3> prog<Enter><F10><F5>", " prog.asm"},
+        IllegalNameCase{"LoadAnExistingNameWithADelimiter", true, "<F3>prog;1<Enter><F10><F5>",
+                        "prog;1.asm"},
+        IllegalNameCase{"SaveAsWithADelimiter", false, "x<F2>new+1<Enter><F9><Alt-X>n", "new+1.asm"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkbenchTest, CtrlF3ReopensTheStartupFileAfterAnotherLoad) {
