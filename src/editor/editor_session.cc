@@ -85,10 +85,14 @@ std::string expandFileName(const EditorSession& session, std::string_view name) 
 }
 
 int load(EditorSession& session, std::string_view name) {
+  return loadFullName(session, expandFileName(session, name));
+}
+
+int loadFullName(EditorSession& session, std::string_view fullName) {
   if (!session.text.bytes) return kOpenFailed;
   // A name the file system cannot take is kept whole (never cut to another
   // name): opening it fails, and so does the shell's usability test.
-  session.storedFileName = expandFileName(session, name);
+  session.storedFileName = std::string(fullName);
   LoadedText loaded = readTextFile(*session.files, session.storedFileName, session.text.textLimit);
   std::memcpy(session.text.data(), loaded.bytes.data(), loaded.bytes.size());
   session.text.textLength = loaded.bytes.size();

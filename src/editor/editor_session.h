@@ -165,6 +165,10 @@ void release(EditorSession& session);
 // reported: whatever was read is the text. A 0x1A within the last 512 bytes
 // ends the text there (not after a truncation).
 int load(EditorSession& session, std::string_view name);
+// The same for a name that is already a full path, such as one chosen from
+// a directory list: it is stored and opened whole, never cut at a blank or
+// one of the characters that end a typed name.
+int loadFullName(EditorSession& session, std::string_view fullName);
 
 // Cursor and view to the start of the text, no block, markers and
 // remembered positions at the start, modified flag cleared.

@@ -76,11 +76,11 @@ std::string Workbench::promptFileName(std::string_view title) {
   return name;
 }
 
-bool Workbench::loadIntoEditor(std::string_view name) {
+bool Workbench::loadIntoEditor(std::string_view name, bool wholeName) {
   editor::release(session_);
   sessionCreated_ = false;
   if (!createSession(editorBottom_)) return false;
-  const int code = editor::load(session_, name);
+  const int code = wholeName ? editor::loadFullName(session_, name) : editor::load(session_, name);
   if (!reportLoadResult(code, editor::fileName(session_))) return false;
   editor::home(session_);
   pendingKeys_.clear();
@@ -171,7 +171,7 @@ void Workbench::directoryCommand() {
   // Loading replaces the text, so unsaved changes are offered for saving
   // first, as Load does.
   if (picked.status == screen::kPickChosen && !picked.fullName.empty() && offerSaveFirst())
-    loadIntoEditor(picked.fullName);
+    loadIntoEditor(picked.fullName, true);
 }
 
 bool Workbench::saveEmergencyCopy(std::string* savedAs, std::string* error) {

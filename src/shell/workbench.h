@@ -86,8 +86,9 @@ class Workbench {
   // empty when the user escaped or the name is illegal.
   std::string promptFileName(std::string_view title);
   // Replaces the session by a new one holding the named file. False when
-  // the program has ended (exit code 1 is set).
-  bool loadIntoEditor(std::string_view name);
+  // the program has ended (exit code 1 is set). A name chosen from the
+  // directory list is a full name and is taken whole (wholeName).
+  bool loadIntoEditor(std::string_view name, bool wholeName = false);
   // False when the program has ended (an illegal name).
   bool reportLoadResult(int code, std::string_view name);
   void reportSaveResult(int code, std::string_view name);

@@ -552,12 +552,17 @@ TEST_P(Directory, PicksAFileToLoad) {
   write("alpha.asm", "alpha\n");
   write("beta.asm", "beta\n");
   write("bnotes.txt", "notes\n");
+  write("my prog.asm", "mine\n");
   Workbench workbench(screen, clock, std::string("alpha.asm"));
   ASSERT_TRUE(workbench.start());
   backend.type(c.script);
   workbench.directoryCommand();
   EXPECT_TRUE(backend.exhausted());
   EXPECT_EQ(editor::fileName(workbench.session()), full(c.loaded));
+  // The file's one line, as the editor holds it.
+  std::string line = read(c.loaded);
+  line.insert(line.size() - 1, "\r");
+  EXPECT_EQ(editor::text(workbench.session()), line);
   EXPECT_TRUE(workbench.running());
   backend.type("<F5>");
   EXPECT_EQ(workbench.mainLoop(), 0);
@@ -570,6 +575,9 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"ChooseByLetter", "<Enter>b<Enter>", "beta.asm"},
         // The first typed character replaces the default mask.
         DirectoryCase{"OwnMask", "*.txt<Enter>b<Enter>", "bnotes.txt"},
+        // A chosen name is a whole name, blanks and all: it is never cut
+        // the way a typed name is.
+        DirectoryCase{"NameWithABlank", "<Enter>m<Enter>", "my prog.asm"},
         DirectoryCase{"EscAtTheMask", "<Esc>", "alpha.asm"},
         DirectoryCase{"EscInTheList", "<Enter>b<Esc>", "alpha.asm"}),
     [](const auto& info) { return std::string(info.param.name); });
