@@ -18,8 +18,9 @@ struct Finding {
   std::vector<std::string> lines;
   const char* message;  // "" for success
   std::uint16_t errorLine;
-  const char* errorSource;           // "" for the editor text
-  std::vector<std::string> include;  // F.ASM, when not empty
+  const char* errorSource;  // "" for the editor text
+  // Include files: name, then lines.
+  std::vector<std::pair<std::string, std::vector<std::string>>> includes;
 };
 
 const Finding kFindings[] = {
@@ -37,7 +38,18 @@ const Finding kFindings[] = {
     // An include file that includes itself before its last line nests
     // until nine files are open.
     {"self include", {" NOP", " INCLUDE 'F.ASM'", " NOP"}, "Include directives nested too deep.", 1,
-     "F.ASM", {" INCLUDE 'F.ASM'", " NOP"}},
+     "F.ASM", {{"F.ASM", {" INCLUDE 'F.ASM'", " NOP"}}}},
+    // The last line of an include file is carried out after its file is
+    // closed, one level down: a file whose last line includes itself, or a
+    // cycle of such files, must still count as nesting.
+    {"self include on the last line", {" NOP", " INCLUDE 'F.ASM'", " NOP"},
+     "Include directives nested too deep.", 2, "", {{"F.ASM", {" INCLUDE 'F.ASM'"}}}},
+    {"include cycle through last lines", {" INCLUDE 'A.ASM'", " NOP"},
+     "Include directives nested too deep.", 1, "",
+     {{"A.ASM", {" INCLUDE 'B.ASM'"}}, {"B.ASM", {" NOP", " NOP", " INCLUDE 'A.ASM'"}}}},
+    // A chain of last-line includes that ends is assembled as before.
+    {"last-line includes that end", {" INCLUDE 'A.ASM'", " NOP"}, "", 0, "",
+     {{"A.ASM", {" DB 1", " INCLUDE 'B.ASM'"}}, {"B.ASM", {" DB 2"}}}},
 };
 
 class FuzzFinding : public ::testing::TestWithParam<Finding> {};
@@ -45,9 +57,11 @@ class FuzzFinding : public ::testing::TestWithParam<Finding> {};
 TEST_P(FuzzFinding, RunEndsWithTheExpectedOutcome) {
   const Finding& f = GetParam();
   tools::ScratchDirectory dir;
-  std::string include;
-  for (const std::string& line : f.include) include += line + "\r\n";
-  if (!f.include.empty()) tools::writeWholeFile(dir.file("F.ASM"), include);
+  for (const auto& [name, lines] : f.includes) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    tools::writeWholeFile(dir.file(name), bytes);
+  }
   std::string text;
   for (const std::string& line : f.lines) text += line + "\r\n";
   text += '\x1A';

@@ -131,6 +131,10 @@ struct SourceLevel {
   char* buffer = nullptr;                           // its block, from the arena
   std::array<char, kIncludeNameCapacity> name{};    // as written, NUL-terminated
   std::uint16_t lineCount = 0;
+  // How deeply the file is nested: one more than the line that included
+  // it. Equal to the level, except after an INCLUDE on the last line of an
+  // include file, which is carried out once that file is closed.
+  int depth = 1;
 };
 
 struct RunState {
@@ -174,6 +178,7 @@ struct RunState {
   std::array<SourceLevel, kMaxLevel + 1> levels{};  // [1..10]
   bool endOfSource = false;
   bool fromInclude = false;
+  int lineDepth = 1;  // the depth of the source of the last line read
   std::uint16_t totalLines = 0;
   SourceLine line;
 

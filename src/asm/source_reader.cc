@@ -241,10 +241,12 @@ void readSourceLine(RunState& run) {
   SourceLine& line = run.line;
   line.rawLength = 0;
   if (run.level == 1) {
+    run.lineDepth = 1;
     readFromText(run);
   } else {
     run.fromInclude = true;
     SourceLevel& top = run.levels[run.level];
+    run.lineDepth = top.depth;  // kept when the file closes below
     ++top.lineCount;
     bool ended = false;
     const std::string_view raw = top.file.readLine(kRawCapacity, line.rawText.data(), &ended);
@@ -286,7 +288,11 @@ void fetchLine(RunState& run) {
 void openInclude(RunState& run, std::string_view operand) {
   std::string_view name = operand.size() >= 2 ? operand.substr(1, operand.size() - 2)
                                               : std::string_view{};
-  if (run.level >= kMaxLevel) {
+  // The depth, not only the level: the last line of an include file is
+  // carried out after its file is closed, so a file whose last line
+  // includes itself (or a cycle of such files) would never nest deeper.
+  const int depth = run.lineDepth + 1;
+  if (run.level >= kMaxLevel || depth > kMaxLevel) {
     run.raise(kFatalIncludeTooDeep);
     return;
   }
@@ -302,6 +308,7 @@ void openInclude(RunState& run, std::string_view operand) {
   ++run.level;
   SourceLevel& top = run.levels[run.level];
   top.lineCount = 0;
+  top.depth = depth;
   top.name.fill('\0');
   std::memcpy(top.name.data(), name.data(),
               std::min<std::size_t>(name.size(), kIncludeNameCapacity - 1));
