@@ -46,7 +46,8 @@ void Workbench::clearFirstRow() {
   screen::clearToEndOfLine(screen_);
 }
 
-std::string Workbench::promptFileName(std::string_view title) {
+std::string Workbench::promptFileName(std::string_view title, bool* refused) {
+  if (refused) *refused = false;
   screen::drawFrame(screen_, 10, 11, 60, 13, colours_.frameColour, title);
   screen::LineInputSpec spec;
   spec.row = 12;
@@ -68,6 +69,7 @@ std::string Workbench::promptFileName(std::string_view title) {
     if (cut || !platform::nameIsUsable(name)) {
       showMessage(screen_, colours_, "Illegal file name " + name + " hit any key ...");
       waitForAnyKey(screen_);
+      if (refused) *refused = true;
       return {};
     }
     screen::clearToEndOfLine(screen_);
@@ -128,8 +130,9 @@ int Workbench::saveWithBackupAndReport() {
 
 int Workbench::saveCommand() {
   if (isUnnamed()) {
-    const std::string name = promptFileName(" Save as : ");
-    if (name.empty()) return -1;
+    bool refused = false;
+    const std::string name = promptFileName(" Save as : ", &refused);
+    if (name.empty()) return refused ? kSaveNameRefused : kSaveEscaped;
     editor::setFileName(session_, editor::expandFileName(session_, name));
   }
   return saveWithBackupAndReport();

@@ -158,6 +158,13 @@ void Workbench::fail(std::string_view message) {
   exitCode_ = 1;
 }
 
+// A save that failed, or a Save-as name that was refused, keeps the text in
+// the editor rather than losing it with the end of the program; a Save-as
+// the user escaped still ends it.
+bool Workbench::saveLetsTheProgramEnd(int saveResult) {
+  return saveResult == 0 || saveResult == kSaveEscaped;
+}
+
 Workbench::After Workbench::exitCommand() {
   if (!editor::isModified(session_)) return After::kEnd;
   screen_.hideCursor();
@@ -165,15 +172,13 @@ Workbench::After Workbench::exitCommand() {
   const char answer = readChoice(screen_, "YN\x1B");
   screen_.normalCursor();
   if (answer == '\x1B') return After::kEdit;
-  // A save that failed keeps the text in the editor rather than losing it
-  // with the end of the program; an escaped Save-as still ends.
-  if (answer == 'Y' && saveCommand() > 0) return After::kEdit;
+  if (answer == 'Y' && !saveLetsTheProgramEnd(saveCommand())) return After::kEdit;
   return After::kEnd;
 }
 
 Workbench::After Workbench::quitCommand() {
   if (editor::isModified(session_) && askYesNo(screen_, colours_, kSaveFirst) &&
-      saveCommand() > 0)
+      !saveLetsTheProgramEnd(saveCommand()))
     return After::kEdit;
   return After::kEnd;
 }

@@ -84,7 +84,8 @@ class Workbench {
   // Returns a name typed at the framed prompt, with the default extension
   // added when it has none (".ASM", or ".asm" for a name in lower case);
   // empty when the user escaped or the name is illegal.
-  std::string promptFileName(std::string_view title);
+  // *refused (when given) tells an illegal name from an escape.
+  std::string promptFileName(std::string_view title, bool* refused = nullptr);
   // Replaces the session by a new one holding the named file. False when
   // the program has ended (exit code 1 is set). A name chosen from the
   // directory list is a full name and is taken whole (wholeName).
@@ -93,8 +94,11 @@ class Workbench {
   bool reportLoadResult(int code, std::string_view name);
   void reportSaveResult(int code, std::string_view name);
   // Save: asks " Save as : " for the unnamed text first. Returns the
-  // save's result code (0 saved, 1..3 failed and reported), or -1 when the
-  // user escaped the Save-as prompt and nothing was saved.
+  // save's result code (0 saved, 1..3 failed and reported), kSaveEscaped
+  // when the user escaped the Save-as prompt, or kSaveNameRefused when the
+  // name typed there was illegal; nothing is saved in either case.
+  static constexpr int kSaveEscaped = -1;
+  static constexpr int kSaveNameRefused = -2;
   int saveCommand();
   // Directory: mask input, then the pick list; loads the chosen file.
   void directoryCommand();
@@ -147,6 +151,7 @@ class Workbench {
   // When the text is modified, asks whether to save it first and saves if
   // so. False when that save failed: the text must then stay in the editor.
   bool offerSaveFirst();
+  static bool saveLetsTheProgramEnd(int saveResult);
   bool isUnnamed() const;
   void clearFirstRow();
 

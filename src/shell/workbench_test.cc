@@ -306,6 +306,17 @@ TEST_F(WorkbenchTest, AltXYesOnTheUnnamedTextEscapedAtSaveAsSavesNothing) {
   EXPECT_TRUE(files().empty());
 }
 
+// An illegal name at the Save-as prompt of an ending key is not an answer
+// to discard the text: the program goes back to the editor with it.
+TEST_F(WorkbenchTest, EndingKeyWithAnIllegalSaveAsNameKeepsEditing) {
+  for (const char* script : {"x<Alt-X>ynodir/x<Enter><F9>", "x<F5>ynodir/x<Enter><F9>"}) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(runWith(std::nullopt, std::string(script) + "<F2>kept<Enter><F5>"), 0);
+    EXPECT_EQ(read("kept.asm"), "x");
+    fs::remove(dir_ / "kept.asm");
+  }
+}
+
 TEST_F(WorkbenchTest, AltXOnAnUnmodifiedTextEndsAtOnce) {
   write("prog.asm", "old\n");
   EXPECT_EQ(runWith("prog.asm", "<Alt-X>"), 0);
