@@ -150,6 +150,48 @@ TEST_P(CommandTest, KeysGiveTextAndCursor) {
 INSTANTIATE_TEST_SUITE_P(Table, CommandTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every command bound to a primary key and a secondary key: both give the
+// same result from the same place, and that result differs from not
+// pressing the key at all.
+TEST(EditorBindings, PrimaryAndSecondaryKeysDoTheSame) {
+  const struct {
+    int command;
+    const char* primary;
+    const char* secondary;
+  } kPairs[] = {
+      {1, "<Enter>", "<^M>"},          {2, "<Left>", "<^S>"},          {3, "<Right>", "<^D>"},
+      {4, "<Ctrl-Left>", "<^A>"},      {5, "<Ctrl-Right>", "<^F>"},    {6, "<Up>", "<^E>"},
+      {7, "<Down>", "<^X>"},           {10, "<PgUp>", "<^R>"},         {11, "<PgDn>", "<^C>"},
+      {12, "<Home>", "<^Q>s"},         {13, "<End>", "<^Q>d"},         {14, "<Ctrl-Home>", "<^Q>e"},
+      {15, "<Ctrl-End>", "<^Q>x"},     {16, "<Ctrl-PgUp>", "<^Q>r"},   {17, "<Ctrl-PgDn>", "<^Q>c"},
+      {29, "<Ins>x", "<^V>x"},         {34, "<Del>", "<^G>"},          {35, "<BS>", "<x7F>"},
+      {37, "<F8>", "<^K>k"},
+  };
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "WORD" + std::to_string(i) + " TWO THREE\r\n";
+  const std::string setup = "<PgDn><Down><Down><Right><Right><Right><Right><Right><Right><Right>";
+  struct Outcome {
+    std::string text;
+    std::size_t offset, blockEnd, top;
+    int cell;
+    std::uint16_t mode;
+    bool operator==(const Outcome&) const = default;
+  };
+  auto outcome = [&](const std::string& keys) {
+    EditorFixture f(text);
+    f.run(setup + keys + "<^K>d");
+    return Outcome{f.text(), f.session.cursorOffset, f.session.blockEnd, f.state().topLine, f.cursorCell(),
+                   f.session.modeFlags};
+  };
+  const Outcome still = outcome("");
+  for (const auto& pair : kPairs) {
+    SCOPED_TRACE(pair.command);
+    Outcome primary = outcome(pair.primary);
+    EXPECT_TRUE(primary == outcome(pair.secondary));
+    EXPECT_FALSE(primary == still);
+  }
+}
+
 TEST(EditorTyping, FullLineRefusesInsertWithBell) {
   std::string full(249, 'a');
   EditorFixture f(full);
