@@ -37,10 +37,12 @@ build: setup
 run: build
 	./$(BUILD)/vorn examples/demo.asm
 
+# The sanitizer builds and the fuzz run come first, so that the closing
+# lines are the summary of the plain build's test run.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(CTEST_JOBS)
 	$(MAKE) --no-print-directory test-asan test-tsan
 	$(MAKE) --no-print-directory fuzz-run
+	cd $(BUILD) && ctest --output-on-failure -j $(CTEST_JOBS)
 
 test-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_BENCH=OFF
@@ -72,8 +74,10 @@ fuzz-run: setup
 	corpus=$$(mktemp -d) && cp src/asm/testdata/*.ASM $$corpus/ && \
 	  ./$(FUZZ_BUILD)/src/asm/assemble_fuzz -max_total_time=$(FUZZ_TIME) -timeout=10 \
 	    -max_len=4096 -dict=src/asm/assemble_fuzz.dict \
-	    -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $$corpus; \
-	  status=$$?; rm -rf $$corpus; exit $$status
+	    -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $$corpus > $(FUZZ_BUILD)/fuzz.log 2>&1; \
+	  status=$$?; rm -rf $$corpus; \
+	  if [ $$status -ne 0 ]; then tail -n 60 $(FUZZ_BUILD)/fuzz.log; else tail -n 1 $(FUZZ_BUILD)/fuzz.log; fi; \
+	  exit $$status
 
 bench: build
 
