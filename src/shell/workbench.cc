@@ -99,8 +99,8 @@ bool Workbench::start() {
   editor::home(session_);
   pendingKeys_.clear();
   readColours();
-  // The option defaults, the kit's colour sets and the Options menu belong
-  // to the menu's own unit.
+  setAssemblerDefaults(options_);
+  // The kit's colour sets and the Options menu come with the menu's unit.
   blankScreen();
   return true;
 }

@@ -17,6 +17,7 @@
 #include "editor/editor_session.h"
 #include "platform/clock.h"
 #include "screen/screen.h"
+#include "shell/option_settings.h"
 #include "shell/shell_colours.h"
 
 namespace vorn::shell {
@@ -110,6 +111,8 @@ class Workbench {
 
   // State, for tests and later commands.
   const ShellColours& colours() const { return colours_; }
+  const OptionSettings& options() const { return options_; }
+  OptionSettings& options() { return options_; }
   int cursorRow() const { return cursorRow_; }
   int editorBottom() const { return editorBottom_; }
   const std::string& startupFileName() const { return startupFileName_; }
@@ -163,6 +166,7 @@ class Workbench {
   std::string pendingKeys_;
   int editorBottom_ = 24;
   ShellColours colours_;
+  OptionSettings options_;
   int cursorRow_ = 1;
   std::string functionKeyLine_;
   bool commWindowOpen_ = false;

@@ -317,6 +317,22 @@ TEST_F(WorkbenchTest, EndingKeyWithAnIllegalSaveAsNameKeepsEditing) {
   }
 }
 
+// Start-up puts the six assembler options to their start values; the
+// serial-line settings keep theirs.
+TEST_F(WorkbenchTest, StartUpSetsTheAssemblerOptionDefaults) {
+  Workbench workbench(screen, clock, std::nullopt);
+  OptionSettings& o = workbench.options();
+  o.listing = o.objectOn = o.cycleCounterOn = o.macrosView = o.includesView = true;
+  o.objectKind = 's';
+  o.baudRate = 1200;
+  ASSERT_TRUE(workbench.start());
+  EXPECT_FALSE(o.listing || o.objectOn || o.cycleCounterOn || o.macrosView || o.includesView);
+  EXPECT_EQ(o.objectKind, 'h');
+  EXPECT_EQ(o.baudRate, 1200);
+  backend.type("<F5>");
+  EXPECT_EQ(workbench.mainLoop(), 0);
+}
+
 TEST_F(WorkbenchTest, AltXOnAnUnmodifiedTextEndsAtOnce) {
   write("prog.asm", "old\n");
   EXPECT_EQ(runWith("prog.asm", "<Alt-X>"), 0);
