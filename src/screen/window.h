@@ -10,7 +10,7 @@
 // disposes of it without touching the screen; remove() first to restore.
 // Menus and the help viewer build on this: writeInside() writes relative
 // to the inside, setTitle() redraws the title, and the frame characters
-// are part of the spec.
+// are part of the WindowSpec.
 
 #include <cstdint>
 #include <optional>
