@@ -1,6 +1,8 @@
 #include "asm/symbols.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace vorn::asm_ {
@@ -29,11 +31,25 @@ std::uint32_t SymbolTable::hashOf(const Name& name) {
   // Names that differ only in their last character (LOOP1, LOOP2, ...) get
   // neighbouring slots: sources define and use such labels in order, so
   // their lookups share cache lines. The rest of the name is hashed.
-  Name prefix = name;
-  int last = 15;
-  while (last > 0 && prefix[last] == ' ') --last;
-  const auto lastCharacter = static_cast<unsigned char>(prefix[last]);
-  prefix[last] = ' ';
+  // The last non-blank character is found on the two 8-byte halves (the
+  // highest byte that differs from a blank), not byte by byte.
+  static_assert(std::endian::native == std::endian::little, "names are read as little-endian words");
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  std::uint64_t words[2];
+  std::memcpy(words, name.data(), 16);
+  int half = 1;
+  std::uint64_t differs = words[1] ^ kBlanks;
+  if (differs == 0) {
+    half = 0;
+    differs = words[0] ^ kBlanks;
+  }
+  // An all-blank name keeps its first character as "last", like the scan
+  // that stops at position 0.
+  const int shift = differs == 0 ? 0 : (63 - std::countl_zero(differs)) & ~7;
+  const auto lastCharacter = static_cast<unsigned char>(words[half] >> shift);
+  words[half] = (words[half] & ~(std::uint64_t{0xFF} << shift)) | (std::uint64_t{' '} << shift);
+  Name prefix;
+  std::memcpy(prefix.data(), words, 16);
   const auto hash = static_cast<std::uint32_t>(hashName(prefix)) + lastCharacter;
   return hash == 0 ? 1u : hash;  // 0 marks an empty slot
 }
