@@ -101,15 +101,26 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
 }
 
 void SymbolTable::forEachInOrder(const std::function<void(const SymbolNode&)>& visit) const {
-  std::vector<const SymbolNode*> nodes;
+  // Sorted on keys held beside the node pointers: each name as two
+  // big-endian words, whose integer order is the names' byte order, so the
+  // sort compares integers and never follows a pointer.
+  struct Keyed {
+    std::uint64_t high;
+    std::uint64_t low;
+    const SymbolNode* node;
+  };
+  std::vector<Keyed> nodes;
   nodes.reserve(count_);
   for (std::uint32_t i = 0; i < capacity_; ++i) {
-    if (hashes_[i] != 0) nodes.push_back(nodes_[i]);
+    if (hashes_[i] == 0) continue;
+    std::uint64_t words[2];
+    std::memcpy(words, nodes_[i]->name.data(), 16);
+    nodes.push_back(Keyed{__builtin_bswap64(words[0]), __builtin_bswap64(words[1]), nodes_[i]});
   }
-  std::sort(nodes.begin(), nodes.end(), [](const SymbolNode* a, const SymbolNode* b) {
-    return compareNames(a->name, b->name) < 0;
+  std::sort(nodes.begin(), nodes.end(), [](const Keyed& a, const Keyed& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
   });
-  for (const SymbolNode* node : nodes) visit(*node);
+  for (const Keyed& keyed : nodes) visit(*keyed.node);
 }
 
 }  // namespace vorn::asm_
