@@ -109,7 +109,7 @@ class ListingWriter {
   void writeRaw(std::string_view text);
   void flushBuffer();
 
-  static constexpr std::size_t kBufferSize = 1 << 16;
+  static constexpr std::size_t kBufferSize = 1 << 18;
 
   std::FILE* file_ = nullptr;
   bool writeFailed_ = false;
