@@ -120,7 +120,8 @@ void normaliseLine(SourceLine& line) {
   line.normalText[0] = ' ';
   const std::size_t rawLength = std::min<std::size_t>(line.rawLength, kNormalCapacity);
   const char* const raw = line.rawData;
-  if (rawLength > 0 && raw[0] == '*') return;
+  // A '*' line, and a line that is all comment, have an empty normal form.
+  if (rawLength > 0 && (raw[0] == '*' || raw[0] == ';')) return;
   char* const out = line.normalText.data();
 
   // The line upper-cased and its special characters found 16 bytes at a
