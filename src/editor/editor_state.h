@@ -227,8 +227,16 @@ std::uint8_t readKeyByte(EditorState& s);
 // shell's queued exit keys 0x82 and 0x83 never take a typed e acute or
 // a circumflex for themselves.
 bool isTypedCharacter(std::uint8_t first, bool queued);
-// Reads one key sequence and matches it against the ExitKeyList, the
-// primary and the secondary list, echoing a pending sequence on the status
+// The key sequence typed so far against the ExitKeyList, then the primary,
+// then the secondary list: the first list with an entry that equals the
+// sequence or begins with it decides. kExit gives the exit code, kCommand
+// the command number; kLonger asks for another key; kNone matches nothing.
+struct SequenceMatch {
+  enum Kind { kNone, kLonger, kExit, kCommand } kind = kNone;
+  int value = 0;
+};
+SequenceMatch matchSequence(const EditorState& s, std::string_view sequence);
+// Reads one key sequence and matches it (matchSequence), echoing a pending sequence on the status
 // row while no further key is waiting. Calls the idle hook before the first
 // key.
 KeyEvent readKeyEvent(EditorState& s);

@@ -132,24 +132,19 @@ PromptKey EditorPromptKeys::readSequence() {
     key.character = first;
     return key;
   }
-  const std::string_view lists[] = {s_.session.exitKeys, s_.commands->primary, s_.commands->secondary};
   for (;;) {
-    bool longer = false;
-    for (int l = 0; l < 3 && !longer; ++l) {
-      ListLookup found = lookUpSequence(lists[l], sequence);
-      if (found.match == ListMatch::kEqual) {
-        if (l == 0) {
-          key.kind = PromptKey::Kind::kExit;
-          key.exitCode = found.index;
-        } else {
-          key.kind = PromptKey::Kind::kCommand;
-          key.command = found.index + 1;
-        }
-        return key;
-      }
-      longer = found.match == ListMatch::kPrefix;
+    const SequenceMatch m = matchSequence(s_, sequence);
+    if (m.kind == SequenceMatch::kExit) {
+      key.kind = PromptKey::Kind::kExit;
+      key.exitCode = m.value;
+      return key;
     }
-    if (!longer) break;
+    if (m.kind == SequenceMatch::kCommand) {
+      key.kind = PromptKey::Kind::kCommand;
+      key.command = m.value;
+      return key;
+    }
+    if (m.kind == SequenceMatch::kNone) break;
     append();
   }
   if (first >= 0x80) {

@@ -80,6 +80,19 @@ std::uint8_t readKeyByte(EditorState& s) {
   return key.ch;
 }
 
+SequenceMatch matchSequence(const EditorState& s, std::string_view sequence) {
+  const std::string_view lists[] = {s.session.exitKeys, s.commands->primary, s.commands->secondary};
+  for (int l = 0; l < 3; ++l) {
+    const ListLookup found = lookUpSequence(lists[l], sequence);
+    if (found.match == ListMatch::kPrefix) return {SequenceMatch::kLonger, 0};
+    if (found.match == ListMatch::kEqual) {
+      if (l == 0) return {SequenceMatch::kExit, found.index};
+      return {SequenceMatch::kCommand, found.index + 1};
+    }
+  }
+  return {};
+}
+
 KeyEvent readKeyEvent(EditorState& s) {
   beforeKey(s);
   KeyEvent event;
@@ -95,24 +108,19 @@ KeyEvent readKeyEvent(EditorState& s) {
     event.byte = first;
     return event;
   }
-  const std::string_view lists[] = {s.session.exitKeys, s.commands->primary, s.commands->secondary};
   for (;;) {
-    bool longer = false;
-    for (int l = 0; l < 3 && !longer; ++l) {
-      ListLookup found = lookUpSequence(lists[l], sequence);
-      if (found.match == ListMatch::kEqual) {
-        if (l == 0) {
-          event.kind = KeyEvent::kExit;
-          event.exitCode = found.index;
-        } else {
-          event.kind = KeyEvent::kCommand;
-          event.command = found.index + 1;
-        }
-        return event;
-      }
-      longer = found.match == ListMatch::kPrefix;
+    const SequenceMatch m = matchSequence(s, sequence);
+    if (m.kind == SequenceMatch::kExit) {
+      event.kind = KeyEvent::kExit;
+      event.exitCode = m.value;
+      return event;
     }
-    if (!longer) break;
+    if (m.kind == SequenceMatch::kCommand) {
+      event.kind = KeyEvent::kCommand;
+      event.command = m.value;
+      return event;
+    }
+    if (m.kind == SequenceMatch::kNone) break;
     if (!keyWaiting(s)) echoSequence(s, sequence);
     if (s.session.idleHook) s.session.idleHook(s.screen->cursorRow());
     appendKey(s, sequence);
