@@ -11,9 +11,14 @@
 //                                  .include files for GNU as (same program)
 //   asm_bench run DIR [listing]    assemble DIR/MAIN.ASM once and print
 //                                  "seconds peak_kb"
+//   asm_bench time COMMAND...      run COMMAND (its output thrown away) and
+//                                  print its wall time and peak resident
+//                                  size as "seconds peak_kb"
 //
 // bench/asm_vs_gnu.sh runs the same sources through m68hc11-as side by side.
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +142,30 @@ bool runInChild(const std::string& dir, bool listing, double& seconds, long& pea
   return std::sscanf(line, "%lf %ld", &seconds, &peakKb) == 2;
 }
 
+// Runs argv as a child with stdout and stderr on /dev/null; its wall time
+// and peak size come from the clock around it and from wait4.
+int timeCommand(char** argv) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    std::fprintf(stderr, "cannot run %s\n", argv[0]);
+    return 1;
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return 1;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%.6f %ld\n", seconds, usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 int table() {
   char pattern[] = "/tmp/vorn_bench_XXXXXX";
   const char* made = mkdtemp(pattern);
@@ -177,6 +206,7 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "generate") {
     return generate(args[1], std::atol(args[2].c_str())) ? 0 : 1;
   }
+  if (args.size() >= 2 && args[0] == "time") return timeCommand(argv + 2);
   if ((args.size() == 2 || args.size() == 3) && args[0] == "run") {
     const bool listing = args.size() == 3 && args[2] == "listing";
     double seconds = 0;
@@ -186,6 +216,7 @@ int main(int argc, char** argv) {
     return status;
   }
   std::fprintf(stderr,
-               "usage: asm_bench | asm_bench generate DIR LINES | asm_bench run DIR [listing]\n");
+               "usage: asm_bench | asm_bench generate DIR LINES | asm_bench run DIR [listing]\n"
+               "       asm_bench time COMMAND...\n");
   return 2;
 }

@@ -5,9 +5,11 @@
 #   object      VORN: S-record file            GNU: m68hc11-as, m68hc11-objcopy -O srec
 #   listing     VORN: listing, cycle column,   GNU: m68hc11-as -al=FILE, objcopy
 #               include lines, S-records
-# Each command runs as a whole process several times; the median wall time
-# and the largest peak resident size (/usr/bin/time %M) are shown, with the
-# ratio of lines per second (VORN / GNU).
+# Each command runs as a whole process (through sh -c, both of them) after
+# a warm-up, VORN and GNU in turn, several times, so that a drift in the
+# machine's speed hits both alike. Shown: the median wall times, the largest
+# peak resident sizes (from wait4) and the median of the pairs' ratios
+# of lines per second (VORN / GNU).
 #
 # usage: bench/asm_vs_gnu.sh [ASM_BENCH] [LINES...]
 #   ASM_BENCH defaults to build/bench/asm_bench (make bench builds it).
@@ -17,7 +19,7 @@ bench=${1:-build/bench/asm_bench}
 [ $# -gt 0 ] && shift
 sizes=${*:-10000 100000 1000000}
 case $bench in /*) ;; *) bench=$(pwd)/$bench ;; esac
-for tool in m68hc11-as m68hc11-objcopy /usr/bin/time; do
+for tool in m68hc11-as m68hc11-objcopy; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool (make setup installs it)" >&2; exit 1; }
 done
 [ -x "$bench" ] || { echo "missing: $bench (run make bench)" >&2; exit 1; }
@@ -25,22 +27,33 @@ done
 work=$(mktemp -d /tmp/vorn_vs_gnu_XXXXXX)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# measure RUNS COMMAND...: prints "median_seconds max_peak_kib"
-measure() {
-  runs=$1; shift
-  times=""; peak=0
+# once COMMAND...: prints "seconds peak_kib" of one run
+once() { "$bench" time "$@" || { echo "failed: $*" >&2; exit 1; }; }
+
+# median: the middle of the numbers on stdin
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# pair RUNS 'VORN COMMAND' 'GNU COMMAND': runs the two in turn, VORN then
+# GNU, RUNS times, so that both see the same machine when its speed drifts.
+# Prints "vorn_median_s gnu_median_s vorn_peak gnu_peak median_ratio", the
+# ratio being GNU's time over VORN's, pair by pair.
+pair() {
+  runs=$1 vorn_command=$2 gnu_command=$3
+  once sh -c "$vorn_command" >/dev/null  # warm-up: the files in the page cache
+  once sh -c "$gnu_command" >/dev/null
+  : >"$work/pairs"
   i=0
   while [ $i -lt "$runs" ]; do
-    start=$(date +%s.%N)
-    /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    end=$(date +%s.%N)
-    times="$times $(echo "$end - $start" | bc)"
-    rss=$(tail -1 "$work/rss")
-    [ "$rss" -gt "$peak" ] && peak=$rss
+    set -- $(once sh -c "$vorn_command") $(once sh -c "$gnu_command")
+    echo "$1 $3 $2 $4" >>"$work/pairs"
     i=$((i + 1))
   done
-  median=$(printf '%s\n' $times | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-  echo "$median $peak"
+  vs=$(awk '{ print $1 }' "$work/pairs" | median)
+  gs=$(awk '{ print $2 }' "$work/pairs" | median)
+  vp=$(awk 'BEGIN { m = 0 } $3 > m { m = $3 } END { print m }' "$work/pairs")
+  gp=$(awk 'BEGIN { m = 0 } $4 > m { m = $4 } END { print m }' "$work/pairs")
+  ratio=$(awk '{ print $2 / $1 }' "$work/pairs" | median)
+  echo "$vs $gs $vp $gp $ratio"
 }
 
 printf '%9s %-8s %9s %9s %12s %12s %7s %10s %10s\n' lines config "VORN s" "GNU s" \
@@ -49,21 +62,19 @@ for lines in $sizes; do
   dir=$work/$lines
   mkdir -p "$dir"
   "$bench" generate "$dir" "$lines"
-  runs=5
-  [ "$lines" -ge 1000000 ] && runs=3
+  runs=7
+  [ "$lines" -ge 1000000 ] && runs=5
   cd "$dir"
   for config in object listing; do
     if [ $config = object ]; then
-      vorn=$(measure $runs "$bench" run "$dir")
-      gnu=$(measure $runs sh -c 'm68hc11-as -o main.o main.s && m68hc11-objcopy -O srec main.o main.s19')
+      set -- $(pair $runs "'$bench' run '$dir'" \
+        'm68hc11-as -o main.o main.s && m68hc11-objcopy -O srec main.o main.s19')
     else
-      vorn=$(measure $runs "$bench" run "$dir" listing)
-      gnu=$(measure $runs sh -c 'm68hc11-as -al=main.lst -o main.o main.s && m68hc11-objcopy -O srec main.o main.s19')
+      set -- $(pair $runs "'$bench' run '$dir' listing" \
+        'm68hc11-as -al=main.lst -o main.o main.s && m68hc11-objcopy -O srec main.o main.s19')
     fi
-    set -- $vorn $gnu
-    printf '%s %s %s %s %s %s\n' "$lines" "$config" "$1" "$3" "$2" "$4" | awk '{
-      vl = $1 / $3; gl = $1 / $4;
-      printf "%9d %-8s %9.3f %9.3f %12.0f %12.0f %6.1fx %10d %10d\n", $1, $2, $3, $4, vl, gl, vl / gl, $5, $6 }'
+    printf '%s %s %s %s %s %s %s\n' "$lines" "$config" "$1" "$2" "$3" "$4" "$5" | awk '{
+      printf "%9d %-8s %9.3f %9.3f %12.0f %12.0f %6.1fx %10d %10d\n", $1, $2, $3, $4, $1 / $3, $1 / $4, $7, $5, $6 }'
   done
   cd - >/dev/null
   rm -rf "$dir"
