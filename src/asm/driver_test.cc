@@ -64,6 +64,30 @@ TEST(Driver, MissingIncludeOnLineSeven) {
   EXPECT_EQ(r.outcome.message, "INCLUDE file not found.");
 }
 
+// An include that names a directory or a device is no file to read (a
+// device such as /dev/zero never ends, /dev/tty would wait for the
+// keyboard); one whose reading fails (the process's own memory file fails at
+// offset 0) stops the run instead of being taken as ended.
+TEST(Driver, IncludesThatCannotBeReadFailTheRun) {
+  struct Case {
+    std::string name;
+    std::string message;
+    std::string source;  // "!" for the editor text
+    unsigned line;
+  };
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/SUB");
+  for (const Case& c : {Case{"SUB", "INCLUDE file not found.", "!", 2},
+                        Case{"/dev/zero", "INCLUDE file not found.", "!", 2},
+                        Case{"/proc/self/mem", "INCLUDE file cannot be read.", "/proc/self/mem", 1}}) {
+    auto r = assembleLines(dir, {" NOP", " INCLUDE '" + c.name + "'", " NOP"});
+    EXPECT_EQ(r.outcome.failed, 1) << c.name;
+    EXPECT_EQ(r.errorSource(), c.source) << c.name;
+    EXPECT_EQ(r.outcome.errorLine, c.line) << c.name;
+    EXPECT_EQ(r.outcome.message, c.message) << c.name;
+  }
+}
+
 TEST(Driver, ErrorOnLineThreeOfAnIncludeFile) {
   TempDir dir;
   dir.writeFile("INC.ASM", {" NOP", " NOP", " LDAA #$100", " NOP"}, "\n");

@@ -1,5 +1,7 @@
 #include "asm/include_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
@@ -43,11 +45,17 @@ bool IncludeFile::open(const char* path, char* buffer) {
   close();
   file_ = std::fopen(path, "rb");
   if (file_ == nullptr) return false;
+  struct stat status {};
+  if (fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) {
+    close();
+    return false;
+  }
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the block buffer is ours
   buffer_ = buffer;
   begin_ = 0;
   end_ = 0;
   finished_ = false;
+  readFailed_ = false;
   return true;
 }
 
@@ -67,6 +75,7 @@ bool IncludeFile::refill() {
   const std::size_t got = std::fread(buffer_ + end_, 1, kBlockSize - end_, file_);
   if (got == 0) {
     finished_ = true;  // the end, or a read error: both end the file
+    readFailed_ = std::ferror(file_) != 0;
     return false;
   }
   end_ += got;
@@ -121,6 +130,7 @@ std::string_view IncludeFile::readLine(std::size_t maxLength, char* scratch, boo
       const std::size_t got = std::fread(buffer_ + kept, 1, kBlockSize - kept, file_);
       if (got == 0) {
         finished_ = true;
+        readFailed_ = std::ferror(file_) != 0;
         begin_ = end_ = kept;
         break;
       }

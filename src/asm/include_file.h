@@ -24,10 +24,14 @@ class IncludeFile {
 
   // Opens `path` for reading into `buffer` (kBlockSize + kSlack bytes, owned by the
   // caller and kept until the last line read has been used). False when the
-  // file cannot be opened.
+  // file cannot be opened or is not a regular file (a directory, a pipe, a
+  // device).
   bool open(const char* path, char* buffer);
   void close();
   bool isOpen() const { return file_ != nullptr; }
+  // A read failed: the file ended early, and the lines handed out are not
+  // all of it.
+  bool readFailed() const { return readFailed_; }
 
   // The next line without its line end, cut to `maxLength` characters; the
   // rest of a longer line is passed over. `ended` is set when the file has
@@ -47,6 +51,7 @@ class IncludeFile {
   std::size_t begin_ = 0;  // first unread byte
   std::size_t end_ = 0;    // end of the bytes read
   bool finished_ = false;  // nothing more to read from the file
+  bool readFailed_ = false;
 };
 
 }  // namespace vorn::asm_

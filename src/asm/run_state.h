@@ -58,6 +58,8 @@ enum FatalCode : std::uint16_t {
   // Not in the classic table: more macro expansions in one pass than the
   // 16-bit expansion count can number (a macro whose body calls itself).
   kFatalTooManyExpansions = 25,
+  // Not in the classic table: an include file whose reading failed part way.
+  kFatalIncludeRead = 26,
 };
 
 // The message text of a fatal state (empty for 0 and unknown codes).

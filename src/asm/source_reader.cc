@@ -256,6 +256,9 @@ void readSourceLine(RunState& run) {
     line.rawReadable = raw.data() == line.rawText.data()
                            ? line.rawText.size()
                            : static_cast<std::size_t>(top.buffer + kIncludeBufferSize - raw.data());
+    // The line count points at the line read last, the one the file
+    // broke off after (or in).
+    if (top.file.readFailed()) run.raise(kFatalIncludeRead);
     if (ended) {
       closeTopInclude(run);
       showSourceName(run);
