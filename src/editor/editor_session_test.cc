@@ -114,6 +114,15 @@ TEST(EditorSessionLoad, MissingFileGivesEmptyTextUnderItsName) {
   EXPECT_EQ(f.session.lineEnds, LineEnds::kLf);
 }
 
+// A read that fails part way must not hand over the part read as the whole
+// file: saving it would put the cut text in the file's place. The process's
+// own memory file opens, then fails its first read.
+TEST(EditorSessionLoad, FailedReadIsNotALoadedText) {
+  EditorFixture f("old text");
+  EXPECT_EQ(loadFullName(f.session, "/proc/self/mem"), kOpenFailed);
+  EXPECT_EQ(f.text(), "");
+}
+
 // ---- expandFileName ------------------------------------------------------
 
 struct ExpandCase {

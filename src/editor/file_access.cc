@@ -29,7 +29,12 @@ class PosixFileAccess final : public FileAccess {
     while (got < maxBytes) {
       ssize_t n = ::read(fd, out.data() + got, maxBytes - got);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
+      if (n < 0) {  // a failed read: what was read is not the file
+        out.clear();
+        ::close(fd);
+        return false;
+      }
+      if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
     out.resize(got);
