@@ -95,6 +95,13 @@ bool Workbench::reportLoadResult(int code, std::string_view name) {
       clearFirstRow();
       return true;
     case editor::kOpenFailed:
+      // A file that is there but cannot be read is not a new file: an empty
+      // text saved under its name would move it to the backup name, and a
+      // second save would delete it.
+      if (platform::fileExists(name)) {
+        fail("Cannot read file " + std::string(name));
+        return false;
+      }
       // A name that can be created is a new, empty file; one that cannot
       // is not a file name at all.
       if (!platform::nameIsUsable(name)) {

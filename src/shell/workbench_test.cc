@@ -215,6 +215,17 @@ TEST_F(WorkbenchTest, IllegalStartupNameEndsWithCodeOneWithoutAKey) {
   EXPECT_TRUE(files().empty());
 }
 
+// A file that is there but cannot be read (the process's own memory file
+// opens, then fails its first read) is not taken as a new, empty file of
+// that name, which saving would put in its place.
+TEST_F(WorkbenchTest, UnreadableStartupFileEndsWithCodeOneWithoutTakingItsName) {
+  fs::create_symlink("/proc/self/mem", full("mem.asm"));
+  EXPECT_EQ(runWith("mem", ""), 1);
+  const std::string message = "Cannot read file " + full("mem.asm");
+  EXPECT_NE(rowOf(screen.grid(), 12).find(message), std::string::npos) << rowOf(screen.grid(), 12);
+  EXPECT_EQ(files(), std::vector<std::string>{"mem.asm"});
+}
+
 TEST_F(WorkbenchTest, IdleHookRecordsTheCursorRow) {
   write("prog.asm", "a\nb\nc\n");
   backend.type("<Down><Down><F9><F5>");
