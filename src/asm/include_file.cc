@@ -64,6 +64,11 @@ void IncludeFile::close() {
   file_ = nullptr;
 }
 
+void IncludeFile::finish() {
+  finished_ = true;
+  readFailed_ = std::ferror(file_) != 0;
+}
+
 bool IncludeFile::refill() {
   if (finished_) return false;
   if (begin_ > 0) {
@@ -74,8 +79,7 @@ bool IncludeFile::refill() {
   if (end_ == kBlockSize) return false;
   const std::size_t got = std::fread(buffer_ + end_, 1, kBlockSize - end_, file_);
   if (got == 0) {
-    finished_ = true;  // the end, or a read error: both end the file
-    readFailed_ = std::ferror(file_) != 0;
+    finish();
     return false;
   }
   end_ += got;
@@ -129,8 +133,7 @@ std::string_view IncludeFile::readLine(std::size_t maxLength, char* scratch, boo
     while (true) {
       const std::size_t got = std::fread(buffer_ + kept, 1, kBlockSize - kept, file_);
       if (got == 0) {
-        finished_ = true;
-        readFailed_ = std::ferror(file_) != 0;
+        finish();
         begin_ = end_ = kept;
         break;
       }

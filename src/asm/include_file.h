@@ -45,6 +45,8 @@ class IncludeFile {
   // more could be read.
   bool refill();
   bool atEnd();
+  // Nothing more can be read: the end of the file, or a read error.
+  void finish();
 
   std::FILE* file_ = nullptr;
   char* buffer_ = nullptr;
