@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/signals.h"
@@ -148,9 +149,11 @@ void TerminalBackend::decodeInput(const std::string& bytes) {
   queue_.insert(queue_.end(), keys.begin(), keys.end());
 }
 
-void TerminalBackend::pump(int timeoutMs) {
+bool TerminalBackend::pump(int timeoutMs, int wakeFd) {
   bool wantInput = largeEnough();
-  switch (io_.wait(timeoutMs, wantInput)) {
+  const TerminalIo::Event event = wakeFd >= 0 ? io_.waitOrWake(timeoutMs, wantInput, wakeFd)
+                                              : io_.wait(timeoutMs, wantInput);
+  switch (event) {
     case TerminalIo::Event::kInput: {
       std::string bytes = io_.read();
       if (bytes.empty()) {
@@ -173,7 +176,10 @@ void TerminalBackend::pump(int timeoutMs) {
     case TerminalIo::Event::kEnd:
       requestEnd();
       break;
+    case TerminalIo::Event::kWake:
+      return true;
   }
+  return false;
 }
 
 bool TerminalBackend::keyWaiting() {
@@ -196,6 +202,25 @@ Key TerminalBackend::readKey() {
       continue;
     }
     pump(decoder_.pending() ? kEscapeDelayMs : -1);
+  }
+}
+
+WaitResult TerminalBackend::waitForInput(int wakeFd, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    if (!queue_.empty() || ending_) return WaitResult::kKey;
+    int left = -1;
+    if (timeoutMs >= 0) {
+      const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      left = rest > 0 ? static_cast<int>(rest) : 0;
+    }
+    // Half a sequence waits only the escape delay for its rest, as in readKey.
+    int step = left;
+    if (largeEnough() && decoder_.pending() && (left < 0 || left > kEscapeDelayMs)) step = kEscapeDelayMs;
+    if (pump(step, wakeFd)) return WaitResult::kWake;
+    if (!queue_.empty() || ending_) return WaitResult::kKey;
+    if (timeoutMs >= 0 && Clock::now() >= deadline) return WaitResult::kTimeout;
   }
 }
 

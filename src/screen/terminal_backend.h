@@ -98,6 +98,7 @@ class TerminalBackend : public Backend {
   void present(const CellGrid& grid, const CursorState& cursor) override;
   bool keyWaiting() override;
   Key readKey() override;
+  WaitResult waitForInput(int wakeFd, int timeoutMs) override;
   void bell() override;
   bool monochrome() const override { return monochrome_; }
   void suspend() override;
@@ -109,8 +110,9 @@ class TerminalBackend : public Backend {
 
  private:
   TerminalBackend(std::unique_ptr<TerminalIo> io, TerminalProfile profile, bool monochrome);
-  // Waits up to timeoutMs for one event and handles it.
-  void pump(int timeoutMs);
+  // Waits up to timeoutMs for one event and handles it. True when the
+  // event was wakeFd (>= 0) becoming readable.
+  bool pump(int timeoutMs, int wakeFd = -1);
   void decodeInput(const std::string& bytes);
   void handleResize();
   void requestEnd();
