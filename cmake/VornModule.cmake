@@ -1,10 +1,21 @@
+# vorn_test_executable(TARGET MODULE <sources...>): a GoogleTest executable
+# of a module's tests.
+function(vorn_test_executable target module)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE vorn_${module} GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${target} PRIVATE
+    VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VORN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
 # vorn_module(NAME DEPS <targets...>)
 #
 # Every subsystem folder is one static library `vorn_NAME` built from its
 # *.cc files. Beside them:
 #   *_test.cc  -> one GoogleTest executable NAME_tests, registered with CTest
-#                 (label NAME; a test file whose name contains "tsan" also
-#                 gets the label tsan)
+#                 (label NAME); test files whose names contain "tsan" go
+#                 into NAME_tsan_tests instead, one CTest entry labelled
+#                 NAME and tsan
 #   *_fuzz.cc  -> one libFuzzer executable each, when VORN_FUZZ is on
 #   main.cc    -> not part of the library (the shell builds it into vorn)
 # Files are globbed, so a new unit or test needs no change here.
@@ -27,13 +38,21 @@ function(vorn_module name)
   endif()
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+  # Test files named *tsan* build into an executable of their own, so that
+  # their tests can carry the label tsan.
+  set(tsan_tests ${tests})
+  list(FILTER tsan_tests INCLUDE REGEX "/[^/]*tsan[^/]*$")
+  list(FILTER tests EXCLUDE REGEX "/[^/]*tsan[^/]*$")
   if(tests)
-    add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE vorn_${name} GTest::gtest_main GTest::gmock Threads::Threads)
-    target_compile_definitions(${name}_tests PRIVATE
-      VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      VORN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    vorn_test_executable(${name}_tests ${name} ${tests})
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  endif()
+  if(tsan_tests)
+    # One CTest entry for the whole executable: the test discovery cannot
+    # give a test two labels.
+    vorn_test_executable(${name}_tsan_tests ${name} ${tsan_tests})
+    add_test(NAME ${name}_tsan_tests COMMAND ${name}_tsan_tests)
+    set_tests_properties(${name}_tsan_tests PROPERTIES LABELS "${name};tsan")
   endif()
 
   if(VORN_FUZZ)
