@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "link/serial_settings.h"
+
 namespace vorn::shell {
 
 struct OptionSettings {
@@ -14,11 +16,9 @@ struct OptionSettings {
   bool cycleCounterOn = false;
   bool macrosView = false;
   bool includesView = false;
-  std::uint16_t commPort = 1;  // COM1 or COM2
-  std::uint16_t baudRate = 9600;
-  char parity = 'N';  // 'N', 'E', 'O'
-  std::uint16_t dataBits = 8;
-  std::uint16_t stopBits = 1;
+  // commPort, baudRate, parity, dataBits, stopBits: read each time the
+  // communication window opens the port.
+  link::SerialSettings serial;
 };
 
 // Puts the six assembler options back to their start values (start-up);

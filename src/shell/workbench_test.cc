@@ -335,11 +335,11 @@ TEST_F(WorkbenchTest, StartUpSetsTheAssemblerOptionDefaults) {
   OptionSettings& o = workbench.options();
   o.listing = o.objectOn = o.cycleCounterOn = o.macrosView = o.includesView = true;
   o.objectKind = 's';
-  o.baudRate = 1200;
+  o.serial.baudRate = 1200;
   ASSERT_TRUE(workbench.start());
   EXPECT_FALSE(o.listing || o.objectOn || o.cycleCounterOn || o.macrosView || o.includesView);
   EXPECT_EQ(o.objectKind, 'h');
-  EXPECT_EQ(o.baudRate, 1200);
+  EXPECT_EQ(o.serial.baudRate, 1200);
   backend.type("<F5>");
   EXPECT_EQ(workbench.mainLoop(), 0);
 }
