@@ -16,8 +16,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -49,11 +52,12 @@ class PtyBoard {
   // The board's descriptor on the device side (for tcgetattr, flock).
   int deviceFd() const { return keeper_; }
 
-  // An environment in which COM1 is this board (and nothing else is set).
-  platform::EnvLookup env() const {
-    std::string path = path_;
-    return [path](const char* name) -> const char* {
-      return std::strcmp(name, "VORN_COM1") == 0 ? path.c_str() : nullptr;
+  // An environment in which COM1 is this board, with `more` variables.
+  platform::EnvLookup env(std::map<std::string, std::string> more = {}) const {
+    more["VORN_COM1"] = path_;
+    return [vars = std::move(more)](const char* name) -> const char* {
+      auto it = vars.find(name);
+      return it == vars.end() ? nullptr : it->second.c_str();
     };
   }
 
@@ -75,16 +79,19 @@ class PtyBoard {
     return true;
   }
 
-  // Reads until `count` bytes have come or timeoutMs passed; returns what came.
+  // Reads until `count` bytes have come or timeoutMs passed (0: what is
+  // there now); returns what came.
   std::string receive(std::size_t count, int timeoutMs = 10000) {
     std::string out;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     char buf[4096];
     while (out.size() < count) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) break;
       struct pollfd p = {master_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      if (::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0) <= 0) {
+        if (left <= 0) break;
+        continue;
+      }
       const std::size_t want = std::min(sizeof buf, count - out.size());
       const ssize_t n = ::read(master_, buf, want);
       if (n > 0) out.append(buf, static_cast<std::size_t>(n));
@@ -94,6 +101,8 @@ class PtyBoard {
   }
   // Whatever arrives within waitMs.
   std::string receiveFor(int waitMs) { return receive(static_cast<std::size_t>(-1), waitMs); }
+
+  int masterFd() const { return master_; }
 
   // The board goes away: the master side is closed.
   void hangUp() {
@@ -105,6 +114,47 @@ class PtyBoard {
   int master_ = -1;
   int keeper_ = -1;
   std::string path_;
+};
+
+// A board that echoes every byte it receives, on a thread of its own, until
+// it is destroyed; it keeps what it received. Nothing else may read the
+// board's side meanwhile.
+class EchoingBoard {
+ public:
+  explicit EchoingBoard(PtyBoard& board) : board_(board), thread_([this] { run(); }) {}
+  ~EchoingBoard() {
+    stop_ = true;
+    thread_.join();
+  }
+  EchoingBoard(const EchoingBoard&) = delete;
+  EchoingBoard& operator=(const EchoingBoard&) = delete;
+
+  std::string received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+
+ private:
+  void run() {
+    char buf[4096];
+    while (!stop_) {
+      struct pollfd p = {board_.masterFd(), POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = ::read(board_.masterFd(), buf, sizeof buf);
+      if (n <= 0) continue;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.append(buf, static_cast<std::size_t>(n));
+      }
+      board_.send(std::string_view(buf, static_cast<std::size_t>(n)));
+    }
+  }
+
+  PtyBoard& board_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string received_;
+  std::thread thread_;
 };
 
 // Polls until pred holds or about timeoutMs pass; returns pred's last value.
