@@ -17,9 +17,10 @@
 namespace vorn::shell {
 namespace {
 
-// The workbench on the standard terminal. The terminal is restored on
-// every way out: the normal end, an end with exit code 1, and the end the
-// backend asks for after SIGHUP, SIGTERM or the loss of the terminal.
+// The workbench on the standard terminal. The terminal is restored and the
+// serial port closed on every way out: the normal end, an end with exit
+// code 1, and the end the backend asks for after SIGHUP, SIGTERM or the
+// loss of the terminal.
 int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
   platform::SignalMonitor signals;
   std::string error;
@@ -46,6 +47,7 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
   backend->setEndHandler([&] {
     std::string savedAs, saveError;
     const bool saved = workbench.saveEmergencyCopy(&savedAs, &saveError);
+    workbench.closeSerialPort();
     backend->restore();
     signals.uninstall();
     if (!saved)
@@ -65,6 +67,7 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
     // restored.
     std::string savedAs, saveError;
     workbench.saveEmergencyCopy(&savedAs, &saveError);
+    workbench.closeSerialPort();
     backend->restore();
     signals.uninstall();
     std::fprintf(stderr, "vorn: %s\n", e.what());

@@ -51,14 +51,14 @@ const Workbench::DispatchEntry Workbench::kDispatchTable[] = {
     {kExitF1, &Workbench::notYetAvailable},         // help
     {kExitAltX, &Workbench::quitCommand},
     {kExitF9, &Workbench::notYetAvailable},         // DOS shell
-    {kExitF7, &Workbench::notYetAvailable},         // communication window
+    {kExitF7, &Workbench::commWindowCommand},
     {kExitReopenComm, &Workbench::reopenCommWindow},
     {kExitDone, &Workbench::doneCommand},
 };
 
 Workbench::Workbench(screen::Screen& screen, const platform::Clock& clock,
-                     std::optional<std::string> startupArgument)
-    : screen_(screen), clock_(clock) {
+                     std::optional<std::string> startupArgument, platform::EnvLookup env)
+    : screen_(screen), clock_(clock), env_(env), port_(std::move(env)) {
   startupFileName_ = startupArgument ? *startupArgument : std::string(kDefaultStartupName);
 }
 
@@ -142,8 +142,7 @@ bool Workbench::dispatch(int exitCode) {
 void Workbench::endProgram() {
   editor::release(session_);
   sessionCreated_ = false;
-  // The serial port is closed here once the communication window exists.
-  commWindowOpen_ = false;
+  closeSerialPort();
   screen::resetTextWindow(screen_);
   screen::clearScreen(screen_);
 }
@@ -152,8 +151,7 @@ void Workbench::fail(std::string_view message) {
   showMessage(screen_, colours_, message);
   screen_.placeCursor(editorBottom_, 1);
   screen_.present();
-  // The serial port is closed here once the communication window exists.
-  commWindowOpen_ = false;
+  closeSerialPort();
   fatalMessage_ = std::string(message);
   exitCode_ = 1;
 }
@@ -213,10 +211,28 @@ Workbench::After Workbench::reopenCommand() {
   return After::kEdit;
 }
 
+void Workbench::closeSerialPort() {
+  port_.closePort();
+  commWindowOpen_ = false;
+}
+
+Workbench::After Workbench::commWindowCommand() {
+  link::CommWindowContext context;
+  context.settings = options_.serial;
+  context.palette = session_.palette;
+  context.frameColour = colours_.frameColour;
+  context.labelColour = colours_.labelColour;
+  // F1 in the window: the help command goes here once it exists.
+  context.help = nullptr;
+  context.env = env_;
+  commWindow_.enter(context, commWindowOpen_, editorBottom_);
+  return After::kEdit;
+}
+
 Workbench::After Workbench::reopenCommWindow() {
   // The window then sets itself up afresh and reopens the port.
   commWindowOpen_ = false;
-  return notYetAvailable();
+  return commWindowCommand();
 }
 
 Workbench::After Workbench::notYetAvailable() { return After::kEdit; }

@@ -8,6 +8,11 @@
 // Nothing here knows the terminal: main() hands in a Screen over the
 // terminal backend, tests one over the headless backend with scripted keys.
 // The Screen and the Clock are borrowed and must outlive the Workbench.
+//
+// The serial port is the workbench's own: the communication window opens
+// it, F10 there closes it, and every end of the program closes it - the end
+// sequences, an end with exit code 1, closeSerialPort() on the end after a
+// signal, and the destructor.
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +20,10 @@
 #include <string_view>
 
 #include "editor/editor_session.h"
+#include "link/comm_window.h"
+#include "link/serial_port.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "screen/screen.h"
 #include "shell/option_settings.h"
 #include "shell/shell_colours.h"
@@ -53,8 +61,10 @@ inline constexpr std::string_view kDefaultStartupName = "NONAME.ASM";
 class Workbench {
  public:
   // startupArgument: the first command-line argument as typed, or nullopt.
+  // env names the serial devices and the download pacing.
   Workbench(screen::Screen& screen, const platform::Clock& clock,
-            std::optional<std::string> startupArgument);
+            std::optional<std::string> startupArgument,
+            platform::EnvLookup env = platform::processEnvironment());
   ~Workbench();
   Workbench(const Workbench&) = delete;
   Workbench& operator=(const Workbench&) = delete;
@@ -68,12 +78,20 @@ class Workbench {
   // code 1); mainLoop() runs the editor and the commands, then ends.
   bool start();
   int mainLoop();
+  // Performs the command of an exit code as the main loop does; returns
+  // whether the program is to end. For tests that drive commands one by one.
+  bool dispatch(int exitCode);
 
   // For an end on SIGHUP/SIGTERM: writes a modified text beside its file as
   // NAME.save (the full name with ".save" appended), in the file's line-end
   // convention. True when nothing needed saving or the copy was written;
   // *savedAs names the copy when one was written.
   bool saveEmergencyCopy(std::string* savedAs, std::string* error);
+
+  // Closes the serial port if it is open (the end after SIGHUP or SIGTERM,
+  // which leaves through std::_Exit); the communication window is closed
+  // with it.
+  void closeSerialPort();
 
   // The message that went with an exit code 1 (shown in its box on a screen
   // that the end of the program takes away), for the caller to repeat on
@@ -120,6 +138,8 @@ class Workbench {
   editor::EditorSession& session() { return session_; }
   const std::string& functionKeyLine() const { return functionKeyLine_; }
   const platform::Clock& clock() const { return clock_; }
+  bool commWindowOpen() const { return commWindowOpen_; }
+  const link::SerialPort& serialPort() const { return port_; }
 
  private:
   enum class After { kEdit, kEnd };
@@ -132,8 +152,6 @@ class Workbench {
   bool createSession(int bottom);
   void readColours();
   void blankScreen();
-  // Returns whether the program is to end.
-  bool dispatch(int exitCode);
   void endProgram();
   // Ends with exit code 1: message box, cursor to column 1 of the editor
   // window's bottom row, no key awaited.
@@ -146,6 +164,7 @@ class Workbench {
   After loadCommand();          // F3
   After saveFromKey();          // F2
   After reopenCommand();        // Ctrl-F3
+  After commWindowCommand();    // F7
   After reopenCommWindow();     // queued 0x83
   After notYetAvailable();      // commands of later parts
 
@@ -170,6 +189,9 @@ class Workbench {
   int cursorRow_ = 1;
   std::string functionKeyLine_;
   bool commWindowOpen_ = false;
+  platform::EnvLookup env_;
+  link::SerialPort port_;
+  link::CommWindow commWindow_{screen_, port_};
   std::optional<int> exitCode_;
   std::string fatalMessage_;
 };

@@ -246,11 +246,12 @@ TEST_P(LaterCommand, ReturnsToTheEditor) {
   for (const auto& g : backend.snapshots) EXPECT_EQ(rowOf(g, 25), plainText(buildFunctionKeyLine()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand, ::testing::Values("<F4>", "<F10>", "<F1>", "<F9>", "<F7>"));
+INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand, ::testing::Values("<F4>", "<F10>", "<F1>", "<F9>"));
 
 // The bytes 0x82 and 0x83 are exit keys when a command queues them for the
-// next run; their commands return to the editor for now. Were the queued
-// byte not matched, it would be typed into the text.
+// next run; 0x82's command returns to the editor for now (0x83 opens the
+// communication window: comm_command_test.cc). Were the queued byte not
+// matched, it would be typed into the text.
 class QueuedExitKey : public WorkbenchTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(QueuedExitKey, EndsTheRunAndReturnsToTheEditor) {
@@ -264,7 +265,7 @@ TEST_P(QueuedExitKey, EndsTheRunAndReturnsToTheEditor) {
   for (const auto& g : backend.snapshots) EXPECT_EQ(rowOf(g, 25), plainText(buildFunctionKeyLine()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, QueuedExitKey, ::testing::Values("\x82", "\x83"));
+INSTANTIATE_TEST_SUITE_P(Bytes, QueuedExitKey, ::testing::Values("\x82"));
 
 // Typed at the keyboard the same bytes are the letters e acute and a
 // circumflex of code page 437: text, not the end of the run.
