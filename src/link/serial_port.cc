@@ -55,6 +55,9 @@ bool SerialPort::fail(const std::string& reason) {
 
 bool SerialPort::openPort(const SerialSettings& settings) {
   closePort();
+  // A loss reported for the device closed is no longer news.
+  lost_.store(false, std::memory_order_relaxed);
+  lostErrno_.store(0, std::memory_order_relaxed);
   device_ = comDevicePath(settings.commPort, env_);
   failure_.clear();
   fd_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -73,8 +76,6 @@ bool SerialPort::openPort(const SerialSettings& settings) {
   ring_.clear();
   wake_.drain();
   stop_.drain();
-  lost_.store(false, std::memory_order_relaxed);
-  lostErrno_.store(0, std::memory_order_relaxed);
   dropped_.store(0, std::memory_order_relaxed);
   linesRaised_ = false;
   try {

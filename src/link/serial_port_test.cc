@@ -233,7 +233,11 @@ TEST_F(SerialPortTest, ABoardThatGoesAwayStopsTheReaderAndSendsFail) {
   ASSERT_TRUE(eventually([&] { return port.deviceLost(); }));
   EXPECT_FALSE(port.lostReason().empty());
   EXPECT_EQ(port.sendChar('x'), SendResult::kTimedOut);
-  port.closePort();
+  // Reopening tries the device again; it stays gone, and the old loss is
+  // not reported as a new one.
+  EXPECT_FALSE(port.openPort(SerialSettings{}));
+  EXPECT_FALSE(port.failure().empty());
+  EXPECT_FALSE(port.deviceLost());
   // A new board on another device: closing and reopening tries again.
   PtyBoard next;
   ASSERT_TRUE(next.ok());
