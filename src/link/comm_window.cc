@@ -108,12 +108,21 @@ void CommWindow::enter(const CommWindowContext& context, bool& open, int& editor
       // bytes that came in between are seen now or end the wait.
       port_.clearWake();
       if (port_.held() > 0) continue;
-      if (!screen_.keyWaiting() &&
-          screen_.waitForKeyOrWake(port_.wakeFd(), -1) != screen::WaitResult::kKey) {
-        shown = Clock::now();
-        continue;
+      if (!screen_.keyWaiting()) {
+        const auto since = Clock::now() - shown;
+        if (since < kShowEvery) {
+          // Bytes came a moment ago and more may follow: the frame waits
+          // for its turn, so that a fast board does not cost a frame per
+          // read (keys still end the wait at once, and readKey shows it).
+          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kShowEvery - since).count() + 1;
+          if (screen_.backend().waitForInput(port_.wakeFd(), static_cast<int>(left)) != screen::WaitResult::kKey)
+            continue;
+        } else {
+          const screen::WaitResult woken = screen_.waitForKeyOrWake(port_.wakeFd(), -1);
+          shown = Clock::now();
+          if (woken != screen::WaitResult::kKey) continue;
+        }
       }
-      shown = Clock::now();
     }
     leave = handleKey(context, screen_.readKey(), open, editorBottom);
   }

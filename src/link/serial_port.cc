@@ -76,6 +76,7 @@ bool SerialPort::openPort(const SerialSettings& settings) {
   ring_.clear();
   wake_.drain();
   stop_.drain();
+  stored_.store(0, std::memory_order_relaxed);
   dropped_.store(0, std::memory_order_relaxed);
   linesRaised_ = false;
   try {
@@ -113,6 +114,7 @@ void SerialPort::readerLoop() {
     const ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n > 0) {
       const std::size_t stored = ring_.push(buf, static_cast<std::size_t>(n));
+      stored_.fetch_add(stored, std::memory_order_relaxed);
       if (stored < static_cast<std::size_t>(n))
         dropped_.fetch_add(static_cast<std::size_t>(n) - stored, std::memory_order_relaxed);
       wake_.signal();

@@ -72,9 +72,10 @@ class SerialPort {
   bool takeReceived(std::uint8_t& byte) { return ring_.take(byte); }
   // Up to `max` received bytes in arrival order; returns how many.
   std::size_t takeReceived(std::uint8_t* out, std::size_t max) { return ring_.take(out, max); }
-  // Received bytes waiting, and those dropped since opening because the
-  // ring was full.
+  // Received bytes waiting; those stored in the ring and those dropped
+  // because it was full, since opening. Safe from any thread.
   std::size_t held() const { return ring_.size(); }
+  std::uint64_t stored() const { return stored_.load(std::memory_order_relaxed); }
   std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
   // Sends one byte, waiting at most kSendWaitMs for the device to take it.
@@ -111,6 +112,7 @@ class SerialPort {
   std::thread reader_;
   std::atomic<bool> lost_{false};
   std::atomic<int> lostErrno_{0};
+  std::atomic<std::uint64_t> stored_{0};
   std::atomic<std::uint64_t> dropped_{0};
 };
 

@@ -78,6 +78,7 @@ TEST_F(SerialPortTest, AFullRingKeeps4095BytesInOrderAndDropsTheRest) {
   ASSERT_TRUE(board.send(sent));
   ASSERT_TRUE(eventually([&] { return port.held() == 4095 && port.dropped() == 1; }))
       << port.held() << " held, " << port.dropped() << " dropped";
+  EXPECT_EQ(port.stored(), 4095u);
   EXPECT_EQ(takeBytes(port, 4095), sent.substr(0, 4095));
   EXPECT_EQ(port.held(), 0u);
   // Room again: the next bytes are kept.
