@@ -20,8 +20,8 @@ constexpr std::uint8_t kF10 = scan::kF1 + 9;
 constexpr int kKeyLineColumn = 5;
 // Received bytes written between two looks at the keyboard.
 constexpr std::size_t kReceiveRun = 256;
-// While bytes keep coming the loop never waits, so the frame is shown at
-// this pace instead of before each wait.
+// While bytes keep coming the frame is shown at most at this pace, not at
+// every pass or every empty ring; a key shows it at once.
 constexpr auto kShowEvery = std::chrono::milliseconds(20);
 
 struct LegendPiece {
@@ -88,7 +88,7 @@ void CommWindow::enter(const CommWindowContext& context, bool& open, int& editor
   }
 
   using Clock = std::chrono::steady_clock;
-  Clock::time_point shown = Clock::now();
+  Clock::time_point shown{};  // long ago: the first wait shows the frame at once
   std::uint8_t run[kReceiveRun];
   Leave leave = Leave::kStay;
   while (leave == Leave::kStay) {
