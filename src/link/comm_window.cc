@@ -82,6 +82,7 @@ void CommWindow::enter(const CommWindowContext& context, bool& open, int& editor
   drawKeyLine(context);
   if (window_) window_->activate();  // other windows may have been the text window meanwhile
   screen_.placeCursor(screen::kRows - 1, 2);
+  screen_.normalCursor();  // the console's cursor, whatever the editor left
   if (!openFailure_.empty()) {
     writeNotice(screen_, openFailure_);
     openFailure_.clear();

@@ -28,11 +28,12 @@
 // Everything but the reader runs on the caller's thread; the methods are
 // not for concurrent use.
 
+#include <termios.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <termios.h>
 #include <thread>
 
 #include "link/serial_ring.h"
