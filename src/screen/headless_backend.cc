@@ -120,6 +120,10 @@ void HeadlessBackend::present(const CellGrid& grid, const CursorState&) {
   ++frames_;
 }
 
+void HeadlessBackend::writeWhileSuspended(std::string_view text) {
+  if (suspends_ > resumes_) suspendedText_.append(text);
+}
+
 Key HeadlessBackend::readKey() {
   if (keys_.empty()) {
     if (++overrun_ > 10000) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,7 @@ class HeadlessBackend : public Backend {
   bool monochrome() const override { return monochrome_; }
   void suspend() override { ++suspends_; }
   void resume() override { ++resumes_; }
+  void writeWhileSuspended(std::string_view text) override;
 
   int frames() const { return frames_; }
   int bells() const { return bells_; }
@@ -47,6 +49,8 @@ class HeadlessBackend : public Backend {
   bool exhausted() const { return keys_.empty(); }
   int suspends() const { return suspends_; }
   int resumes() const { return resumes_; }
+  // What writeWhileSuspended wrote while suspended, all of it in order.
+  const std::string& suspendedText() const { return suspendedText_; }
   // The last frame presented (what a terminal would show).
   const CellGrid& presented() const { return presented_; }
 
@@ -59,6 +63,7 @@ class HeadlessBackend : public Backend {
   int overrun_ = 0;
   int suspends_ = 0;
   int resumes_ = 0;
+  std::string suspendedText_;
 };
 
 }  // namespace vorn::screen

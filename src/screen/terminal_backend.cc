@@ -93,6 +93,18 @@ void TerminalBackend::suspend() {
 
 void TerminalBackend::resume() { start(); }
 
+void TerminalBackend::writeWhileSuspended(std::string_view text) {
+  if (started_) return;
+  // The terminal is in its own mode again: line ends as CR LF, whatever
+  // its output processing is.
+  std::string out = "\x1b[H\x1b[2J";
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  send(out);
+}
+
 void TerminalBackend::showNotice() {
   std::string out = "\x1b[0m\x1b[H\x1b[2J";
   std::string_view notice = kTooSmallNotice;

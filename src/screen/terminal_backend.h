@@ -102,6 +102,7 @@ class TerminalBackend : public Backend {
   bool monochrome() const override { return monochrome_; }
   void suspend() override;
   void resume() override;
+  void writeWhileSuspended(std::string_view text) override;
 
   // The milliseconds a lone Esc waits for the rest of a sequence.
   static constexpr int kEscapeDelayMs = 25;

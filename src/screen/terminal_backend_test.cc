@@ -159,6 +159,18 @@ TEST_F(TerminalBackendTest, SuspendHandsTheTerminalBackAndResumeRedrawsAll) {
   EXPECT_NE(term.output().find("kept"), std::string::npos);
 }
 
+TEST_F(TerminalBackendTest, TextWhileSuspendedGoesToTheClearedNormalScreen) {
+  backend.start();
+  term.clearOutput();
+  backend.writeWhileSuspended("held\n");
+  EXPECT_EQ(term.output(), "");  // the frame writer owns the screen
+  backend.suspend();
+  term.clearOutput();
+  backend.writeWhileSuspended("\n *** banner\n\n");
+  EXPECT_EQ(term.output(), "\x1b[H\x1b[2J\r\n *** banner\r\n\r\n");
+  backend.resume();
+}
+
 TEST_F(TerminalBackendTest, BellIsTheTerminalsBell) {
   backend.start();
   term.clearOutput();
