@@ -1,6 +1,7 @@
 #include "shell/workbench.h"
 
 #include "screen/console.h"
+#include "shell/dos_shell_command.h"
 #include "shell/function_key_line.h"
 #include "shell/messages.h"
 
@@ -48,9 +49,9 @@ const Workbench::DispatchEntry Workbench::kDispatchTable[] = {
     {kExitF3, &Workbench::loadCommand},
     {kExitF2, &Workbench::saveFromKey},
     {kExitCtrlF3, &Workbench::reopenCommand},
-    {kExitF1, &Workbench::notYetAvailable},         // help
+    {kExitF1, &Workbench::helpFromKey},
     {kExitAltX, &Workbench::quitCommand},
-    {kExitF9, &Workbench::notYetAvailable},         // DOS shell
+    {kExitF9, &Workbench::dosShellFromKey},
     {kExitF7, &Workbench::notYetAvailable},         // communication window
     {kExitReopenComm, &Workbench::reopenCommWindow},
     {kExitDone, &Workbench::doneCommand},
@@ -58,7 +59,7 @@ const Workbench::DispatchEntry Workbench::kDispatchTable[] = {
 
 Workbench::Workbench(screen::Screen& screen, const platform::Clock& clock,
                      std::optional<std::string> startupArgument)
-    : screen_(screen), clock_(clock) {
+    : screen_(screen), clock_(clock), helpPlaces_(programHelpPlaces()), env_(platform::processEnvironment()) {
   startupFileName_ = startupArgument ? *startupArgument : std::string(kDefaultStartupName);
 }
 
@@ -217,6 +218,16 @@ Workbench::After Workbench::reopenCommWindow() {
   // The window then sets itself up afresh and reopens the port.
   commWindowOpen_ = false;
   return notYetAvailable();
+}
+
+Workbench::After Workbench::helpFromKey() {
+  helpCommand(screen_, colours_, helpPlaces_);
+  return After::kEdit;
+}
+
+Workbench::After Workbench::dosShellFromKey() {
+  if (dosShellCommand(screen_, env_, commWindowOpen_)) queueKeys("\x83");
+  return After::kEdit;
 }
 
 Workbench::After Workbench::notYetAvailable() { return After::kEdit; }

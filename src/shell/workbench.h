@@ -13,10 +13,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "editor/editor_session.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "screen/screen.h"
+#include "shell/help_command.h"
 #include "shell/option_settings.h"
 #include "shell/shell_colours.h"
 
@@ -121,6 +124,15 @@ class Workbench {
   const std::string& functionKeyLine() const { return functionKeyLine_; }
   const platform::Clock& clock() const { return clock_; }
 
+  // Where Help looks for EDHELP.HLP after the current directory (the
+  // program's data directories unless set otherwise), for the Help
+  // command's other callers and for tests.
+  const HelpFilePlaces& helpPlaces() const { return helpPlaces_; }
+  void setHelpPlaces(HelpFilePlaces places) { helpPlaces_ = std::move(places); }
+  // The environment that names the DOS shell's interpreter (the process's
+  // own unless set otherwise).
+  void setEnvironment(platform::EnvLookup env) { env_ = std::move(env); }
+
  private:
   enum class After { kEdit, kEnd };
   struct DispatchEntry {
@@ -147,6 +159,8 @@ class Workbench {
   After saveFromKey();          // F2
   After reopenCommand();        // Ctrl-F3
   After reopenCommWindow();     // queued 0x83
+  After helpFromKey();          // F1
+  After dosShellFromKey();      // F9
   After notYetAvailable();      // commands of later parts
 
   // Returns the save's result code after reporting it.
@@ -170,6 +184,8 @@ class Workbench {
   int cursorRow_ = 1;
   std::string functionKeyLine_;
   bool commWindowOpen_ = false;
+  HelpFilePlaces helpPlaces_;
+  platform::EnvLookup env_;
   std::optional<int> exitCode_;
   std::string fatalMessage_;
 };

@@ -81,10 +81,20 @@ class WorkbenchTest : public ::testing::Test {
   int runWith(std::optional<std::string> arg, std::string_view script) {
     backend.type(script);
     Workbench workbench(screen, clock, std::move(arg));
+    quiet(workbench);
     const int code = workbench.run();
     EXPECT_TRUE(backend.exhausted()) << "keys left over";
     EXPECT_EQ(backend.overrun(), 0) << "the workbench read past the script";
     return code;
+  }
+
+  // F9 runs a command interpreter that returns at once and F1 finds no
+  // help file, so that either key only passes through a command.
+  static void quiet(Workbench& workbench) {
+    workbench.setEnvironment([](const char* name) -> const char* {
+      return std::string_view(name) == "COMSPEC" ? "true" : nullptr;
+    });
+    workbench.setHelpPlaces({});
   }
 
   void write(const std::string& name, const std::string& bytes) {
@@ -230,6 +240,7 @@ TEST_F(WorkbenchTest, IdleHookRecordsTheCursorRow) {
   write("prog.asm", "a\nb\nc\n");
   backend.type("<Down><Down><F9><F5>");
   Workbench workbench(screen, clock, std::string("prog.asm"));
+  quiet(workbench);
   ASSERT_TRUE(workbench.start());
   EXPECT_EQ(workbench.mainLoop(), 0);
   // The last key wait was with the cursor on the third text line (row 4).
@@ -246,7 +257,7 @@ TEST_P(LaterCommand, ReturnsToTheEditor) {
   for (const auto& g : backend.snapshots) EXPECT_EQ(rowOf(g, 25), plainText(buildFunctionKeyLine()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand, ::testing::Values("<F4>", "<F10>", "<F1>", "<F9>", "<F7>"));
+INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand, ::testing::Values("<F4>", "<F10>", "<F7>"));
 
 // The bytes 0x82 and 0x83 are exit keys when a command queues them for the
 // next run; their commands return to the editor for now. Were the queued
