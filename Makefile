@@ -11,7 +11,9 @@ CTEST_JOBS ?= $(JOBS)
 PACKAGES = g++ make cmake pkg-config libncurses-dev libgtest-dev libgmock-dev \
            libbenchmark-dev clang libclang-rt-14-dev binutils-m68hc1x srecord tmux
 
-.PHONY: all setup build run test test-asan test-tsan fuzz bench clean
+PREFIX     ?= /usr/local
+
+.PHONY: all setup build run install test test-asan test-tsan fuzz bench clean
 
 all: build
 
@@ -36,6 +38,12 @@ build: setup
 
 run: build
 	./$(BUILD)/vorn examples/demo.asm
+
+# The program, EDHELP.HLP and the manual page under $(PREFIX), from a
+# finished build (so that `sudo make install` builds nothing as root).
+install:
+	@test -x $(BUILD)/vorn || { echo "Nothing built yet: run make build first."; exit 1; }
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The sanitizer builds and the fuzz run come first, so that the closing
 # lines are the summary of the plain build's test run.
