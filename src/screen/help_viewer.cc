@@ -42,21 +42,22 @@ constexpr std::string_view kTopicHint = " Esc: back to the index   Up Down PgUp 
 
 char fold(unsigned char c) { return static_cast<char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c); }
 
-// Hides the cursor for as long as it lives and gives back its visibility.
+// Hides the cursor for as long as it lives, then puts it back where it
+// was (showing a window moves it), visible if it was: console output of
+// the caller's window goes on where it stopped.
 class HiddenCursor {
  public:
-  explicit HiddenCursor(Screen& screen) : screen_(screen), wasVisible_(screen.cursorVisible()) {
-    screen_.hideCursor();
-  }
+  explicit HiddenCursor(Screen& screen) : screen_(screen), saved_(screen.cursor()) { screen_.hideCursor(); }
   ~HiddenCursor() {
-    if (wasVisible_) screen_.normalCursor();
+    screen_.placeCursor(saved_.row, saved_.column);
+    if (saved_.visible) screen_.normalCursor();
   }
   HiddenCursor(const HiddenCursor&) = delete;
   HiddenCursor& operator=(const HiddenCursor&) = delete;
 
  private:
   Screen& screen_;
-  bool wasVisible_;
+  CursorState saved_;
 };
 
 // The frame's hint at the left of its bottom line, when it fits between

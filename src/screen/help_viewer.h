@@ -12,7 +12,7 @@
 // Both windows are framed, save the screen beneath them and give it back
 // when they go, so the caller's screen (and its text window) is as it was
 // after every pick and every topic. The cursor is hidden while a window is
-// up and restored afterwards.
+// up and put back afterwards, where it was and as visible as it was.
 //
 // Index keys: Up/^E and Down/^X a row, Left/^S and Right/^D an entry,
 // PgUp/^R and PgDn/^C a window full, Home/Ctrl-PgUp and End/Ctrl-PgDn the

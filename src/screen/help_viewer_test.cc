@@ -78,9 +78,12 @@ class HelpViewerTest : public ::testing::Test {
 TEST_F(HelpViewerTest, IndexShowsTheTitlesInTwoColumnsAndReturnsTheChoice) {
   ASSERT_EQ(viewer.open(writeFile(5), spec()), kHelpOpened);
   const CellGrid before = screen.grid();
+  screen.placeCursor(24, 7);
+  screen.hideCursor();
   backend.type("<Right><Down><Enter>");
   EXPECT_EQ(viewer.pickTopic(2, 2, 10), 4);
   EXPECT_EQ(screen.grid(), before);
+  EXPECT_EQ(screen.cursor(), (CursorState{24, 7, false}));
 
   // At the first key: a frame from column 2 on rows 2 to 10, "Topic 1" and
   // "Topic 2" side by side on the first row, the selection on topic 1.
@@ -146,7 +149,7 @@ TEST_F(HelpViewerTest, TopicScrollsAndEscapeGivesTheScreenBack) {
   backend.type("<Down><PgDn><End><Up><PgUp><Home><^C><Esc>");
   EXPECT_TRUE(viewer.showTopic(2));
   EXPECT_EQ(screen.grid(), before);
-  EXPECT_TRUE(screen.cursorVisible());
+  EXPECT_EQ(screen.cursor(), (CursorState{5, 5, true}));
 
   // The first text row and the last (rows 3 and 21), text from column 17.
   const struct {
