@@ -3,6 +3,7 @@
 #include "screen/console.h"
 #include "shell/function_key_line.h"
 #include "shell/messages.h"
+#include "shell/options_menu.h"
 
 namespace vorn::shell {
 namespace {
@@ -44,7 +45,7 @@ const Workbench::DispatchEntry Workbench::kDispatchTable[] = {
     {kExitF5, &Workbench::exitCommand},
     {kExitF4, &Workbench::notYetAvailable},         // assemble
     {kExitErrorBar, &Workbench::notYetAvailable},   // the assembler's error bar
-    {kExitF10, &Workbench::notYetAvailable},        // Options menu
+    {kExitF10, &Workbench::menuCommand},
     {kExitF3, &Workbench::loadCommand},
     {kExitF2, &Workbench::saveFromKey},
     {kExitCtrlF3, &Workbench::reopenCommand},
@@ -100,7 +101,11 @@ bool Workbench::start() {
   pendingKeys_.clear();
   readColours();
   setAssemblerDefaults(options_);
-  // The kit's colour sets and the Options menu come with the menu's unit.
+  // The menu's colours are the shell's; the other colour sets are filled
+  // where their windows are opened.
+  optionsMenu_.emplace(screen_, buildOptionsMenu(colours_), [this](int item, std::string_view text) {
+    return menuItemLabel(options_, item, text);
+  });
   blankScreen();
   return true;
 }
@@ -217,6 +222,15 @@ Workbench::After Workbench::reopenCommWindow() {
   // The window then sets itself up afresh and reopens the port.
   commWindowOpen_ = false;
   return notYetAvailable();
+}
+
+Workbench::After Workbench::menuCommand() {
+  OptionsMenuCommands commands;
+  commands.load = [this] { loadCommand(); };
+  commands.save = [this] { saveCommand(); };
+  commands.directory = [this] { directoryCommand(); };
+  commands.programEnded = [this] { return !running(); };
+  return optionsMenuCommand(*optionsMenu_, options_, commands) ? After::kEnd : After::kEdit;
 }
 
 Workbench::After Workbench::notYetAvailable() { return After::kEdit; }

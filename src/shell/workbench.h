@@ -16,6 +16,7 @@
 
 #include "editor/editor_session.h"
 #include "platform/clock.h"
+#include "screen/menu.h"
 #include "screen/screen.h"
 #include "shell/option_settings.h"
 #include "shell/shell_colours.h"
@@ -147,6 +148,7 @@ class Workbench {
   After saveFromKey();          // F2
   After reopenCommand();        // Ctrl-F3
   After reopenCommWindow();     // queued 0x83
+  After menuCommand();          // F10
   After notYetAvailable();      // commands of later parts
 
   // Returns the save's result code after reporting it.
@@ -167,6 +169,7 @@ class Workbench {
   int editorBottom_ = 24;
   ShellColours colours_;
   OptionSettings options_;
+  std::optional<screen::Menu> optionsMenu_;  // built at start-up
   int cursorRow_ = 1;
   std::string functionKeyLine_;
   bool commWindowOpen_ = false;
