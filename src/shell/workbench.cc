@@ -1,6 +1,7 @@
 #include "shell/workbench.h"
 
 #include "screen/console.h"
+#include "shell/assemble_command.h"
 #include "shell/function_key_line.h"
 #include "shell/messages.h"
 #include "shell/options_menu.h"
@@ -43,8 +44,8 @@ std::string_view shellExitKeys() { return std::string_view(kExitKeyBytes, sizeof
 
 const Workbench::DispatchEntry Workbench::kDispatchTable[] = {
     {kExitF5, &Workbench::exitCommand},
-    {kExitF4, &Workbench::notYetAvailable},         // assemble
-    {kExitErrorBar, &Workbench::notYetAvailable},   // the assembler's error bar
+    {kExitF4, &Workbench::assembleFromKey},
+    {kExitErrorBar, &Workbench::errorBarCommand},
     {kExitF10, &Workbench::menuCommand},
     {kExitF3, &Workbench::loadCommand},
     {kExitF2, &Workbench::saveFromKey},
@@ -229,8 +230,35 @@ Workbench::After Workbench::menuCommand() {
   commands.load = [this] { loadCommand(); };
   commands.save = [this] { saveCommand(); };
   commands.directory = [this] { directoryCommand(); };
+  commands.assemble = [this] { assemble(); };
+  // Help: the help command, once it exists; the menu stays open after it.
   commands.programEnded = [this] { return !running(); };
   return optionsMenuCommand(*optionsMenu_, options_, commands) ? After::kEnd : After::kEdit;
+}
+
+void Workbench::assemble() {
+  AssembleCommandContext context{
+      screen_,
+      colours_,
+      clock_,
+      session_,
+      options_.assembly,
+      [this] { return saveWithBackupAndReport(); },
+      [this](std::string_view fullName) { return loadIntoEditor(fullName, true); },
+  };
+  const AssembleCommandResult result = assembleCommand(context);
+  assemblyMessage_ = result.message;
+  if (result.showErrorBar) queueKeys("\x82");
+}
+
+Workbench::After Workbench::assembleFromKey() {
+  assemble();
+  return After::kEdit;
+}
+
+Workbench::After Workbench::errorBarCommand() {
+  showErrorLine(screen_, colours_, cursorRow_, assemblyMessage_);
+  return After::kEdit;
 }
 
 Workbench::After Workbench::notYetAvailable() { return After::kEdit; }

@@ -104,6 +104,11 @@ class Workbench {
   int saveCommand();
   // Directory: mask input, then the pick list; loads the chosen file.
   void directoryCommand();
+  // The assemble command (F4, also from the menu). After a failure the
+  // error display's key is queued for the next editor run.
+  void assemble();
+  // The message of the last assembly that failed, until the next one.
+  const std::string& assemblyMessage() const { return assemblyMessage_; }
   // True while the program runs (no end with exit code 1 has happened).
   bool running() const { return !exitCode_; }
   // Queues key bytes for the editor's next run, taken before the keyboard
@@ -149,6 +154,8 @@ class Workbench {
   After reopenCommand();        // Ctrl-F3
   After reopenCommWindow();     // queued 0x83
   After menuCommand();          // F10
+  After assembleFromKey();      // F4
+  After errorBarCommand();      // queued 0x82
   After notYetAvailable();      // commands of later parts
 
   // Returns the save's result code after reporting it.
@@ -170,6 +177,7 @@ class Workbench {
   ShellColours colours_;
   OptionSettings options_;
   std::optional<screen::Menu> optionsMenu_;  // built at start-up
+  std::string assemblyMessage_;  // the last failed assembly's, until the next one
   int cursorRow_ = 1;
   std::string functionKeyLine_;
   bool commWindowOpen_ = false;

@@ -246,14 +246,17 @@ TEST_P(LaterCommand, ReturnsToTheEditor) {
   for (const auto& g : backend.snapshots) EXPECT_EQ(rowOf(g, 25), plainText(buildFunctionKeyLine()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand, ::testing::Values("<F4>", "<F1>", "<F9>", "<F7>"));
+INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand, ::testing::Values("<F1>", "<F9>", "<F7>"));
 
 // The bytes 0x82 and 0x83 are exit keys when a command queues them for the
-// next run; their commands return to the editor for now. Were the queued
-// byte not matched, it would be typed into the text.
+// next run; their commands (the error display, the communication window for
+// now) return to the editor. Were the queued byte not matched, it would be
+// typed into the text.
 class QueuedExitKey : public WorkbenchTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(QueuedExitKey, EndsTheRunAndReturnsToTheEditor) {
+  // The error display of 0x82 waits for Esc.
+  if (std::string_view(GetParam()) == "\x82") backend.type("<Esc>");
   backend.type("x<^K><^D>");
   Workbench workbench(screen, clock, std::nullopt);
   ASSERT_TRUE(workbench.start());
