@@ -161,22 +161,30 @@ int Menu::enter() {
   return selectedBarItem();
 }
 
-bool Menu::hotLetter(std::uint8_t c) {
+int Menu::hotItem(const Level& level, std::uint8_t c) const {
   const char want = fold(static_cast<char>(c));
-  Level& level = pulled_ ? *subMenuOf(selectedBarItem()) : barLevel_;
   for (std::size_t i = 0; i < level.items.size(); ++i) {
     const std::string& text = spec_.items[level.items[i]].text;
     const std::size_t hot = hotPosition(text);
-    if (hot != std::string::npos && fold(text[hot]) == want) {
-      if (&level == &barLevel_ && static_cast<int>(i) != barLevel_.selected) {
-        closeSubMenu();
-        barLevel_.selected = static_cast<int>(i);
-      }
-      level.selected = static_cast<int>(i);
+    if (hot != std::string::npos && fold(text[hot]) == want) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool Menu::hotLetter(std::uint8_t c) {
+  if (pulled_) {
+    Level& sub = *subMenuOf(selectedBarItem());
+    const int i = hotItem(sub, c);
+    if (i >= 0) {
+      sub.selected = i;
       return true;
     }
   }
-  return false;
+  const int i = hotItem(barLevel_, c);
+  if (i < 0) return false;
+  closeSubMenu();
+  barLevel_.selected = i;
+  return true;
 }
 
 int Menu::choose() {
@@ -222,6 +230,7 @@ int Menu::choose() {
 
 void Menu::erase() {
   closeSubMenu();
+  open_ = false;
   if (bar_) bar_->remove();
   bar_.reset();
 }

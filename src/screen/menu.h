@@ -10,9 +10,10 @@
 // sub-menu when it is pulled down, and lets the user choose. The menu stays
 // on the screen after a choice, as it was left, so that the caller can act
 // on the item and call choose() again; erase() takes it off and puts back
-// what was beneath. Which bar item is selected, whether its sub-menu is
-// pulled down and which item of each sub-menu is selected are kept from
-// one choose() to the next, also across erase().
+// what was beneath. Which bar item and which item of each sub-menu are
+// selected is kept from one choose() to the next, also across erase();
+// whether a sub-menu is pulled down is kept until erase(), so that the menu
+// always comes back on the screen as the bar alone.
 //
 // Keys (no mouse):
 //   Left, Right (^S, ^D)  the bar item before / after (round the bar); a
@@ -22,9 +23,9 @@
 //   Home, End             the first / last item of the sub-menu
 //   Enter                 chooses the selected item, or pulls down the
 //                         selected bar item's sub-menu
-//   a letter or digit     the item of the pulled-down sub-menu (or, with
-//                         none pulled down, of the bar) with that hot
-//                         letter, blind to case: as Enter on it
+//   a letter or digit     the item of the pulled-down sub-menu with that
+//                         hot letter, else the bar item with it, blind to
+//                         case: as Enter on it
 //   Esc                   leaves the menu: choose() returns kMenuEscaped
 // Other keys are ignored. The cursor is hidden while choose() runs and its
 // visibility put back afterwards.
@@ -96,8 +97,9 @@ class Menu {
   // sub-menu is chosen (its number is returned) or Esc (kMenuEscaped).
   // Items that have a sub-menu are never returned.
   int choose();
-  // Takes the menu off the screen, restoring what was beneath. Nothing
-  // happens when it is not shown.
+  // Takes the menu off the screen, restoring what was beneath; the next
+  // choose() starts with no sub-menu pulled down. Nothing happens when it
+  // is not shown.
   void erase();
   bool shown() const { return bar_.has_value(); }
 
@@ -125,6 +127,10 @@ class Menu {
   // Enter on the selected item of the active level: the chosen number, or 0
   // when a sub-menu was pulled down instead.
   int enter();
+  // The index in `level` of the item with hot letter c, or -1.
+  int hotItem(const Level& level, std::uint8_t c) const;
+  // Selects the item with hot letter c, for Enter on it: in the pulled-down
+  // sub-menu, else on the bar (closing the sub-menu). False when none has it.
   bool hotLetter(std::uint8_t c);
 
   Screen& screen_;

@@ -122,6 +122,9 @@ TEST_F(MenuTest, KeysChooseItems) {
       {"b<Left><Enter>", 1, 0},                         // to a bar item without one
       {"b<Left><Left><Enter>", 21, 3},                  // round the bar
       {"ge", 21, 3},
+      {"bge", 21, 3},                                   // a letter not in the sub-menu: the bar's
+      {"gge", 21, 3},                                   // its own bar item's: pulled down again
+      {"ba", 1, 0},
       {"bq<F4><Esc>", kMenuEscaped, 2},                 // other keys are ignored
       {"<Esc>", kMenuEscaped, 0},
   };
@@ -137,6 +140,8 @@ TEST_F(MenuTest, KeysChooseItems) {
   }
 }
 
+// The sub-menu stays pulled down until the menu is erased; the selections
+// stay after that too.
 TEST_F(MenuTest, KeepsItsStateFromOneChoiceToTheNext) {
   Menu menu(screen, smallMenu());
   backend.type("b<Down><Enter>");
@@ -144,7 +149,9 @@ TEST_F(MenuTest, KeepsItsStateFromOneChoiceToTheNext) {
   backend.type("<Enter>");
   EXPECT_EQ(menu.choose(), 12);
   menu.erase();
-  backend.type("<Down><Enter>");
+  EXPECT_EQ(menu.pulledDown(), 0);
+  EXPECT_EQ(menu.selectedBarItem(), 2);
+  backend.type("<Enter><Down><Enter>");
   EXPECT_EQ(menu.choose(), 13);
   menu.erase();
   EXPECT_EQ(screen.grid(), before);

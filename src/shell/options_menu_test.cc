@@ -238,7 +238,7 @@ TEST_F(OptionsMenuScreen, BarAndSubMenusAtTheirPlaces) {
 // The label on the screen follows each choice; Esc leaves the menu with
 // every change in force, and the menu opens again as it was left.
 TEST_F(OptionsMenuScreen, LabelsFollowTheChoicesAndEscKeepsThem) {
-  runWith(std::nullopt, "<F10>aooolo<Esc><F10><Right>bp<Esc><F5>", [](Workbench& w) {
+  runWith(std::nullopt, "<F10>aooolo<Esc><F10>cbp<Esc><F5>", [](Workbench& w) {
     EXPECT_TRUE(w.options().assembly.objectOn);
     EXPECT_EQ(w.options().assembly.objectKind, 'h');
     EXPECT_TRUE(w.options().assembly.listingOn);
@@ -251,8 +251,10 @@ TEST_F(OptionsMenuScreen, LabelsFollowTheChoicesAndEscKeepsThem) {
   EXPECT_EQ(objectRow(4), " Object     .s19   ");
   EXPECT_EQ(objectRow(5), " Object      off   ");
   EXPECT_EQ(rowOf(backend.snapshots[6], 20, 32, 19), " Listing      on   ");
-  // The second F10: the Assemble sub-menu again, Object on as .hex.
-  EXPECT_EQ(objectRow(9), " Object     .hex   ");
+  EXPECT_EQ(objectRow(7), " Object     .hex   ");
+  // The second F10: the bar alone, Assemble still selected.
+  EXPECT_EQ(backend.snapshots[9].at(25, 32).attr, 0x1E);
+  EXPECT_EQ(backend.snapshots[9].at(17, 31).ch, ' ');
   EXPECT_EQ(rowOf(backend.snapshots[10], 20, 49, 14), " Baud    9600 ");
   EXPECT_EQ(rowOf(backend.snapshots[11], 20, 49, 14), " Baud     110 ");
 }
