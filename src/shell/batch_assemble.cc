@@ -98,11 +98,13 @@ int runBatchAssemble(const std::vector<std::string>& args) {
   loaded.bytes.push_back(kEndMark);
 
   asm_::AssemblyOutcome outcome;
-  asm_::NullProgressDisplay noProgress;
-  asm_::AssemblyHooks hooks;
-  hooks.progress = &noProgress;
-  asm_::assemble(fullName, loaded.bytes, request.listing, request.object, request.objectKind,
-                 request.cycles, request.macros, request.includes, outcome, hooks);
+  const asm_::AssemblyOptions options{.listingOn = request.listing,
+                                      .objectOn = request.object,
+                                      .objectKind = request.objectKind,
+                                      .cycleCounterOn = request.cycles,
+                                      .macrosView = request.macros,
+                                      .includesView = request.includes};
+  asm_::assemble(fullName, loaded.bytes, options, outcome);
   if (outcome.failed == 0) return 0;
 
   std::string source;

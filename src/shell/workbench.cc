@@ -2,8 +2,10 @@
 
 #include "screen/console.h"
 #include "shell/dos_shell_command.h"
+#include "shell/assemble_command.h"
 #include "shell/function_key_line.h"
 #include "shell/messages.h"
+#include "shell/options_menu.h"
 
 namespace vorn::shell {
 namespace {
@@ -43,9 +45,9 @@ std::string_view shellExitKeys() { return std::string_view(kExitKeyBytes, sizeof
 
 const Workbench::DispatchEntry Workbench::kDispatchTable[] = {
     {kExitF5, &Workbench::exitCommand},
-    {kExitF4, &Workbench::notYetAvailable},         // assemble
-    {kExitErrorBar, &Workbench::notYetAvailable},   // the assembler's error bar
-    {kExitF10, &Workbench::notYetAvailable},        // Options menu
+    {kExitF4, &Workbench::assembleFromKey},
+    {kExitErrorBar, &Workbench::errorBarCommand},
+    {kExitF10, &Workbench::menuCommand},
     {kExitF3, &Workbench::loadCommand},
     {kExitF2, &Workbench::saveFromKey},
     {kExitCtrlF3, &Workbench::reopenCommand},
@@ -101,7 +103,11 @@ bool Workbench::start() {
   pendingKeys_.clear();
   readColours();
   setAssemblerDefaults(options_);
-  // The kit's colour sets and the Options menu come with the menu's unit.
+  // The menu's colours are the shell's; the other colour sets are filled
+  // where their windows are opened.
+  optionsMenu_.emplace(screen_, buildOptionsMenu(colours_), [this](int item, std::string_view text) {
+    return menuItemLabel(options_, item, text);
+  });
   blankScreen();
   return true;
 }
@@ -227,6 +233,42 @@ Workbench::After Workbench::helpFromKey() {
 
 Workbench::After Workbench::dosShellFromKey() {
   if (dosShellCommand(screen_, env_, commWindowOpen_)) queueKeys("\x83");
+  return After::kEdit;
+}
+
+Workbench::After Workbench::menuCommand() {
+  OptionsMenuCommands commands;
+  commands.load = [this] { loadCommand(); };
+  commands.save = [this] { saveCommand(); };
+  commands.directory = [this] { directoryCommand(); };
+  commands.assemble = [this] { assemble(); };
+  // Help: the help command, once it exists; the menu stays open after it.
+  commands.programEnded = [this] { return !running(); };
+  return optionsMenuCommand(*optionsMenu_, options_, commands) ? After::kEnd : After::kEdit;
+}
+
+void Workbench::assemble() {
+  AssembleCommandContext context{
+      screen_,
+      colours_,
+      clock_,
+      session_,
+      options_.assembly,
+      [this] { return saveWithBackupAndReport(); },
+      [this](std::string_view fullName) { return loadIntoEditor(fullName, true); },
+  };
+  const AssembleCommandResult result = assembleCommand(context);
+  assemblyMessage_ = result.message;
+  if (result.showErrorBar) queueKeys("\x82");
+}
+
+Workbench::After Workbench::assembleFromKey() {
+  assemble();
+  return After::kEdit;
+}
+
+Workbench::After Workbench::errorBarCommand() {
+  showErrorLine(screen_, colours_, cursorRow_, assemblyMessage_);
   return After::kEdit;
 }
 

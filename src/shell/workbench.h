@@ -18,6 +18,7 @@
 #include "editor/editor_session.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "screen/menu.h"
 #include "screen/screen.h"
 #include "shell/help_command.h"
 #include "shell/option_settings.h"
@@ -106,6 +107,11 @@ class Workbench {
   int saveCommand();
   // Directory: mask input, then the pick list; loads the chosen file.
   void directoryCommand();
+  // The assemble command (F4, also from the menu). After a failure the
+  // error display's key is queued for the next editor run.
+  void assemble();
+  // The message of the last assembly that failed, until the next one.
+  const std::string& assemblyMessage() const { return assemblyMessage_; }
   // True while the program runs (no end with exit code 1 has happened).
   bool running() const { return !exitCode_; }
   // Queues key bytes for the editor's next run, taken before the keyboard
@@ -161,6 +167,9 @@ class Workbench {
   After reopenCommWindow();     // queued 0x83
   After helpFromKey();          // F1
   After dosShellFromKey();      // F9
+  After menuCommand();          // F10
+  After assembleFromKey();      // F4
+  After errorBarCommand();      // queued 0x82
   After notYetAvailable();      // commands of later parts
 
   // Returns the save's result code after reporting it.
@@ -181,6 +190,8 @@ class Workbench {
   int editorBottom_ = 24;
   ShellColours colours_;
   OptionSettings options_;
+  std::optional<screen::Menu> optionsMenu_;  // built at start-up
+  std::string assemblyMessage_;  // the last failed assembly's, until the next one
   int cursorRow_ = 1;
   std::string functionKeyLine_;
   bool commWindowOpen_ = false;

@@ -257,14 +257,17 @@ TEST_P(LaterCommand, ReturnsToTheEditor) {
   for (const auto& g : backend.snapshots) EXPECT_EQ(rowOf(g, 25), plainText(buildFunctionKeyLine()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand, ::testing::Values("<F4>", "<F10>", "<F7>"));
+INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand, ::testing::Values("<F7>"));
 
 // The bytes 0x82 and 0x83 are exit keys when a command queues them for the
-// next run; their commands return to the editor for now. Were the queued
-// byte not matched, it would be typed into the text.
+// next run; their commands (the error display, the communication window for
+// now) return to the editor. Were the queued byte not matched, it would be
+// typed into the text.
 class QueuedExitKey : public WorkbenchTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(QueuedExitKey, EndsTheRunAndReturnsToTheEditor) {
+  // The error display of 0x82 waits for Esc.
+  if (std::string_view(GetParam()) == "\x82") backend.type("<Esc>");
   backend.type("x<^K><^D>");
   Workbench workbench(screen, clock, std::nullopt);
   ASSERT_TRUE(workbench.start());
@@ -344,12 +347,13 @@ TEST_F(WorkbenchTest, EndingKeyWithAnIllegalSaveAsNameKeepsEditing) {
 TEST_F(WorkbenchTest, StartUpSetsTheAssemblerOptionDefaults) {
   Workbench workbench(screen, clock, std::nullopt);
   OptionSettings& o = workbench.options();
-  o.listing = o.objectOn = o.cycleCounterOn = o.macrosView = o.includesView = true;
-  o.objectKind = 's';
+  asm_::AssemblyOptions& a = o.assembly;
+  a.listingOn = a.objectOn = a.cycleCounterOn = a.macrosView = a.includesView = true;
+  a.objectKind = 's';
   o.baudRate = 1200;
   ASSERT_TRUE(workbench.start());
-  EXPECT_FALSE(o.listing || o.objectOn || o.cycleCounterOn || o.macrosView || o.includesView);
-  EXPECT_EQ(o.objectKind, 'h');
+  EXPECT_FALSE(a.listingOn || a.objectOn || a.cycleCounterOn || a.macrosView || a.includesView);
+  EXPECT_EQ(a.objectKind, 'h');
   EXPECT_EQ(o.baudRate, 1200);
   backend.type("<F5>");
   EXPECT_EQ(workbench.mainLoop(), 0);
