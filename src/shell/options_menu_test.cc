@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/help_file.h"
 #include "shell/workbench_fixture.h"
 
 namespace vorn::shell {
@@ -281,12 +282,19 @@ TEST_F(OptionsMenuScreen, FileSaveOnTheUnnamedTextAsksForANameAndTheMenuStaysOpe
   EXPECT_EQ(rowOf(g, 25, 17, 4), "File");
 }
 
-// Help does nothing until the help command is wired in; the menu stays.
+// Help shows the help index over the menu; Esc there comes back to the
+// open menu, not to the editor.
 TEST_F(OptionsMenuScreen, HelpReturnsToTheOpenMenu) {
-  EXPECT_EQ(runWith(std::nullopt, "<F10>h<Esc><F5>"), 0);
-  ASSERT_EQ(backend.snapshots.size(), 4u);
+  write("EDHELP.HLP", std::string(screen::kHelpSignature) + "\n@topic Keys\nF1 help\n");
+  EXPECT_EQ(runWith(std::nullopt, "<F10>h<Esc><Esc><F5>"), 0);
+  ASSERT_EQ(backend.snapshots.size(), 5u);
+  // At the help index: its topic is listed, the bar still below it.
+  EXPECT_TRUE(testing::showsText(backend.snapshots[2], "Keys"));
   EXPECT_EQ(rowOf(backend.snapshots[2], 25, 74, 4), "Help");
-  EXPECT_EQ(backend.snapshots[2].at(25, 74).attr, 0x1E);
+  // After the Esc at the index: the menu again, Help selected, no index.
+  EXPECT_FALSE(testing::showsText(backend.snapshots[3], "Keys"));
+  EXPECT_EQ(rowOf(backend.snapshots[3], 25, 74, 4), "Help");
+  EXPECT_EQ(backend.snapshots[3].at(25, 74).attr, 0x1E);
 }
 
 }  // namespace

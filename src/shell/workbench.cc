@@ -242,7 +242,7 @@ Workbench::After Workbench::menuCommand() {
   commands.save = [this] { saveCommand(); };
   commands.directory = [this] { directoryCommand(); };
   commands.assemble = [this] { assemble(); };
-  // Help: the help command, once it exists; the menu stays open after it.
+  commands.help = [this] { helpCommand(screen_, colours_, helpPlaces_); };
   commands.programEnded = [this] { return !running(); };
   return optionsMenuCommand(*optionsMenu_, options_, commands) ? After::kEnd : After::kEdit;
 }

@@ -85,6 +85,7 @@ class WorkbenchFixture : public ::testing::Test {
               const std::function<void(Workbench&)>& inspect = {}) {
     backend.type(script);
     Workbench workbench(screen, clock, std::move(arg));
+    workbench.setHelpPlaces({});  // only a help file of the test's own directory
     const int code = workbench.run();
     EXPECT_TRUE(backend.exhausted()) << "keys left over";
     EXPECT_EQ(backend.overrun(), 0) << "the workbench read past the script";
