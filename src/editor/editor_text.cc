@@ -51,7 +51,9 @@ bool replaceText(EditorState& s, std::size_t at, std::size_t removeCount, std::s
   adjust(s.session.blockEnd, at, removeCount, insert.size());
   for (auto& m : s.markers) adjust(m, at, removeCount, insert.size());
   for (auto& p : s.previous) adjust(p, at, removeCount, insert.size());
-  adjust(s.topLine, at, removeCount, insert.size());
+  // The top line is a line start: bytes inserted there belong to the line
+  // it shows, which stays on top.
+  if (at != s.topLine) adjust(s.topLine, at, removeCount, insert.size());
   // A position inside the replaced bytes keeps its distance from `at`; it
   // must not end up between the CR and the LF of a line end.
   auto offLineEnd = [&](std::size_t& pos) {
