@@ -70,10 +70,12 @@ void joinWithNext(EditorState& s) {
   std::string content = s.line.content();
   int used = LineBuffer::cellsNeeded(content);
   std::string joined = content + std::string(static_cast<std::size_t>(std::max(0, s.cell - 1 - used)), ' ');
+  const std::size_t joinAt = s.lineStart + joined.size();
   joined += bytesOfLine(s, next);
   std::size_t end = lineContentEnd(s, next);
   if (!replaceText(s, s.lineStart, end - s.lineStart, joined)) return;
-  reloadCursorLine(s);
+  invalidateFrom(s, s.cursorRow);
+  setCursorOffset(s, joinAt);
 }
 
 }  // namespace
@@ -192,14 +194,9 @@ void deleteLeft(EditorState& s) {
   markModified(s);
   if (!storeLine(s)) return;
   std::size_t prevEnd = lineContentEnd(s, prev);
-  int joinCell = LineBuffer::cellsNeeded(bytesOfLine(s, prev)) + 1;
   if (!replaceText(s, prevEnd, s.lineStart - prevEnd, {})) return;
-  invalidateCursorRow(s);
   invalidateFrom(s, std::max(1, s.cursorRow - 1));
-  s.cell = std::min(joinCell, LineBuffer::kCells);
-  loadLine(s, prev);
-  followCursorLine(s);
-  cursorCellChanged(s);
+  setCursorOffset(s, prevEnd);
 }
 
 void tabCommand(EditorState& s) {

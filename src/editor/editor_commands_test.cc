@@ -69,6 +69,28 @@ const CommandCase kCases[] = {
     {"WindowTop", lines(60), kInsIndent, "<PgDn><Down><Ctrl-Home>", lines(60), 23, 1, false},
     {"Markers", lines(5), kInsIndent, "<Down><^K>1<^Q>c<^Q>1", lines(5), 2, 1, false},
     {"PreviousPosition", lines(5), kInsIndent, "<Down><^Q>c<^Q>p", lines(5), 2, 1, false},
+    // Jumps right after editing the cursor line: the targets follow the
+    // line's changes when it is stored.
+    {"MarkerAfterEditingTheCursorLine", lines(6), kInsIndent, "<Down><Down><Down><Down><^K>1<Ctrl-PgUp>abc<^Q>1",
+     "abc" + lines(6), 5, 1, true},
+    {"BlockStartAfterEditingTheCursorLine", lines(6), kInsIndent,
+     "<Down><Down><Down><Down><^K>b<Down><^K>k<Ctrl-PgUp>abc<^Q>b", "abc" + lines(6), 5, 1, true, 19, 23},
+    {"BlockEndAfterEditingTheCursorLine", lines(6), kInsIndent,
+     "<Down><Down><Down><Down><^K>b<Down><^K>k<Ctrl-PgUp>abc<^Q>k", "abc" + lines(6), 6, 1, true, 19, 23},
+    {"PreviousPositionAfterEditingTheCursorLine", lines(6), kInsIndent,
+     "<Down><Down><Down><Down><Ctrl-PgUp>abc<^Q>p", "abc" + lines(6), 5, 1, true},
+    {"PreviousPositionBackIntoTheEditedLine", lines(6), kInsIndent,
+     "<Down><Down><Down><Down><Ctrl-PgUp>abc<^Q>p<^Q>p", "abc" + lines(6), 1, 4, true},
+    {"MarkerAfterDeletingInTheCursorLine", lines(6), kInsIndent, "<Down><Down><^K>0<Up><Del><Del><^Q>0",
+     "L1\r\n\r\n" + lines(6).substr(8), 3, 1, true},
+    // A long line split on the way keeps the cursor on its byte.
+    {"TextEndOnALongLastLine", "A\r\n" + std::string(300, 'q'), kInsIndent, "<^Q>c<Esc>",
+     "A\r\n" + std::string(242, 'q') + "\r\n" + std::string(58, 'q'), 3, 59, true},
+    {"BackspaceJoinMakingALongLine", std::string(245, 'A') + "\r\n" + std::string(10, 'B'), kInsIndent,
+     "<Down><BS><Esc>", std::string(242, 'A') + "\r\nAAA" + std::string(10, 'B'), 2, 4, true},
+    {"DeleteWordJoinMakingALongLine", std::string(240, 'x') + "\r\nNEXT", kInsIndent,
+     "<End><Right><Right><Right><Right><Right><Right><Right><^T><Esc>",
+     std::string(240, 'x') + "  \r\n     NEXT", 2, 6, true},
     // Editing.
     {"EnterBreaksLine", "ABCD", kInsIndent, "<Right><Right><Enter>", "AB\r\nCD", 2, 1, true},
     {"EnterOverwriteMovesOnly", "AB\r\nCD", 0, "<Right><Enter>", "AB\r\nCD", 2, 1, false},

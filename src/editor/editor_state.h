@@ -25,6 +25,7 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/editor_session.h"
 #include "editor/line_buffer.h"
@@ -126,6 +127,35 @@ struct EditorState {
   bool exitPending = false;  // a command hit an exit key: the run ends with exitRequested
 
   std::shared_ptr<FindState> find;  // owned by the find / block file unit
+
+  // Offsets that a unit holds across a change of the text that it makes or
+  // causes (storing the cursor line, splitting a long line): replaceText
+  // adjusts them as it adjusts the kept positions. See HeldPosition.
+  std::vector<std::size_t*> held;
+  // While set, a long line met by loadLine is not split; the LineBuffer
+  // holds what fits (lineCut) and splitWaiting notes that the split is
+  // still to be made. The commands that work on the text through a
+  // CommandHost hold offsets the host cannot see, so their text must change
+  // only where they change it.
+  bool holdSplits = false;
+  bool splitWaiting = false;
+  bool lineCut = false;  // the LineBuffer holds only the start of its line
+};
+
+// An offset held across a change of the text: while it lives, every
+// replaceText adjusts `value` like a kept position. Instances nest on the
+// stack.
+class HeldPosition {
+ public:
+  HeldPosition(EditorState& s, std::size_t offset) : value(offset), s_(s) { s_.held.push_back(&value); }
+  ~HeldPosition() { std::erase(s_.held, &value); }
+  HeldPosition(const HeldPosition&) = delete;
+  HeldPosition& operator=(const HeldPosition&) = delete;
+
+  std::size_t value;
+
+ private:
+  EditorState& s_;
 };
 
 // ---- Text ---------------------------------------------------------------
@@ -166,14 +196,22 @@ bool storeLine(EditorState& s);
 // line with "Line too long - CR inserted"); the cursor cell is kept (moved
 // off a filler).
 void loadLine(EditorState& s, std::size_t lineStart);
-// The cursor's text offset, clamped to the end of its line's text.
+// The cursor's text offset, clamped to the end of its line's text, once
+// the cursor line is stored.
 std::size_t cursorPosition(const EditorState& s);
+// The cursor's position in the text as it stands now, before the cursor
+// line's changes are stored: the offset that storing the line moves to the
+// cursor's place (within newly typed bytes, to their end at the latest).
+std::size_t cursorTextPosition(const EditorState& s);
 // Stores the line and moves the cursor to the text offset `offset` (its
-// line loaded, the cell of that byte, the view following). False when the
-// store failed.
+// line loaded, the cell of that byte, the view following). `offset` is
+// taken as the text stands before the store and follows the store's
+// change. False when the store failed.
 bool moveCursorTo(EditorState& s, std::size_t offset);
 // The same without storing: for use after the text was changed directly
-// (the LineBuffer is reloaded, its unstored changes dropped).
+// (the LineBuffer is reloaded, its unstored changes dropped). When the
+// line there is split, the cursor follows its byte onto the split-off
+// part.
 void setCursorOffset(EditorState& s, std::size_t offset);
 // The LineBuffer's line after a direct change of the text: reloads it,
 // keeping the cell, and marks the text rows from the cursor row for drawing.

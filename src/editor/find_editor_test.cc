@@ -162,6 +162,33 @@ TEST_F(EditorFindTest, ReadBlockBeyondTheLineEndPadsWithBlanks) {
   EXPECT_EQ(session_.blockEnd, 6u);
 }
 
+// The line grows past 249 cells and is split: the block is still the text
+// read, and deleting it leaves the text as it was (split).
+TEST_F(EditorFindTest, ReadBlockIntoALongLineKeepsTheBlockOnTheBytesRead) {
+  const std::string q248(248, 'q');
+  start(q248 + "\r\nB\r\nC");
+  put(path("IN.ASM"), "one\r\ntwo\r\nthr\r\n");
+  EXPECT_EQ(runScript("<End><^K>r" + path("IN") + "<Enter><Esc><F10>"), 0);
+  const std::string split = q248.substr(0, 242) + "\r\n" + q248.substr(242);
+  EXPECT_EQ(textNow(), split + "one\r\ntwo\r\nthr\r\n\r\nB\r\nC");
+  EXPECT_EQ(session_.blockStart, 250u);
+  EXPECT_EQ(session_.blockEnd, 265u);
+  EXPECT_EQ(session_.cursorOffset, 250u);
+  EXPECT_EQ(runScript("<^K>y<F10>"), 0);
+  EXPECT_EQ(textNow(), split + "\r\nB\r\nC");
+}
+
+// The replace question takes the cursor onto a long line that was never
+// visited: the occurrence itself is replaced, the split comes afterwards.
+TEST_F(EditorFindTest, ReplaceOnALongLineReplacesTheOccurrence) {
+  const std::string y10(10, 'y');
+  start("A\r\n" + std::string(245, 'x') + "ZZ" + y10 + "\r\n");
+  EXPECT_EQ(runScript("<^Q>aZZ<Enter>Y<Enter><Enter>y<Esc><F10>"), 0);
+  EXPECT_EQ(textNow(), "A\r\n" + std::string(242, 'x') + "\r\nxxxY" + y10 + "\r\n");
+  EXPECT_EQ(session_.cursorOffset, 251u);
+  EXPECT_TRUE(backend_.seen("Line too long - CR inserted. Press <ESC>"));
+}
+
 TEST_F(EditorFindTest, PrintTheBlock) {
   start("ABC\r\nDEF\r\n");
   const std::string out = path("printed");
