@@ -99,6 +99,27 @@ void typeCharacter(EditorState& s, std::uint8_t c) {
   setLine(s, bytes, static_cast<int>(index) + 1);
 }
 
+void insertPasted(EditorState& s, std::string_view keys) {
+  std::string bytes;
+  bytes.reserve(keys.size() + keys.size() / 16);
+  for (char k : keys) {
+    if (k == '\r')
+      bytes += "\r\n";
+    else
+      bytes += k;
+  }
+  if (bytes.empty() || !storeLine(s)) return;
+  // Beyond the end of the line's text, text typed there would be placed in
+  // its column: so is the pasted text, unless it begins a new line.
+  const auto before = static_cast<std::size_t>(s.line.bytesBefore(s.cell));
+  std::size_t at = s.lineStart + std::min(before, s.loadedBytes);
+  if (before > s.loadedBytes && bytes[0] != '\r') bytes.insert(0, before - s.loadedBytes, ' ');
+  if (!replaceText(s, at, 0, bytes)) return;
+  markModified(s);
+  invalidateFrom(s, s.cursorRow);
+  setCursorOffset(s, at + bytes.size());
+}
+
 void newLine(EditorState& s) {
   if (!(s.session.modeFlags & kInsertMode)) {
     if (!storeLine(s)) return;

@@ -81,6 +81,9 @@ int runEditor(EditorState& s) {
       case KeyEvent::kExit:
         requestExit(s, event.exitCode);
         break;
+      case KeyEvent::kPasted:
+        insertPasted(s, event.sequence);
+        break;
       case KeyEvent::kUnknown:
         break;
     }

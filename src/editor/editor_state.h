@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <climits>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@
 
 #include "editor/editor_session.h"
 #include "editor/line_buffer.h"
+#include "screen/key.h"
 
 namespace vorn::screen {
 class Screen;
@@ -64,6 +66,7 @@ struct KeyEvent {
     kCommand,    // `command` of the CommandTable
     kExit,       // an ExitKeyList entry: `exitCode`
     kUnknown,    // a sequence no list knows (Esc, Ctrl-U, Ctrl-K Esc ...): ignored
+    kPasted,     // `sequence` is pasted text waiting together (Enter 0x0D for a line break)
   };
   Kind kind = kUnknown;
   std::uint8_t byte = 0;
@@ -123,6 +126,8 @@ struct EditorState {
   // Key input.
   int pendingScan = -1;  // second byte of an extended key read from the keyboard
   bool lastByteQueued = false;  // the last key byte came from the key queue
+  bool lastBytePasted = false;  // the last key byte was pasted text
+  std::optional<screen::Key> lookahead;  // a keyboard key read ahead, taken next
   int exitRequested = 0;
   bool exitPending = false;  // a command hit an exit key: the run ends with exitRequested
 
@@ -256,7 +261,8 @@ void bell(EditorState& s);
 bool keyWaiting(EditorState& s);
 // The next key byte: from the key queue, else the keyboard (an extended key
 // gives 0, then its scan code). Draws nothing; calls no hook. Notes in
-// lastByteQueued whether the byte came from the key queue.
+// lastByteQueued whether the byte came from the key queue, in
+// lastBytePasted whether it was pasted text.
 std::uint8_t readKeyByte(EditorState& s);
 // Whether the first key of a sequence is a character to type rather than
 // the start of a sequence to match: the printable bytes always; the bytes
@@ -276,7 +282,8 @@ struct SequenceMatch {
 SequenceMatch matchSequence(const EditorState& s, std::string_view sequence);
 // Reads one key sequence and matches it (matchSequence), echoing a pending sequence on the status
 // row while no further key is waiting. Calls the idle hook before the first
-// key.
+// key. Pasted text is not matched: its first key and the pasted keys
+// waiting behind it are one kPasted event.
 KeyEvent readKeyEvent(EditorState& s);
 
 // ---- Commands --------------------------------------------------------------
@@ -284,6 +291,11 @@ KeyEvent readKeyEvent(EditorState& s);
 // Types one character at the cursor (the typing rules: cell 249 bell,
 // insert / overwrite, tab layout).
 void typeCharacter(EditorState& s, std::uint8_t c);
+// Inserts pasted text at the cursor as it is, whatever the modes: Enter
+// (0x0D) is a line end of the text, a tab a tab byte; no auto-indent, no
+// tab column, no overwriting. The cursor line is stored first; the cursor
+// ends after the text.
+void insertPasted(EditorState& s, std::string_view keys);
 void performCommand(EditorState& s, int command);
 
 // Ends the run with `exitCode` after the current command (used when an exit

@@ -100,6 +100,8 @@ TEST_F(EditorFindTest, SearchTable) {
        "<^Q>a<^P><^J><Enter>x<Enter>GN<Enter><F10>", "a\r\nb\r\n", 0},
       {"the question: y, n, Ctrl-Y", "x x x\r\n", "<^Q>ax<Enter>y<Enter>g<Enter>yn<^Y><F10>", "y x y\r\n", 5},
       {"Ctrl-U at Options", "abc", "<^Q>ab<Enter>G<^U><Esc><F10>", "abc", 0},
+      {"a pasted find text: its line break does not accept it", " ldx #1\r\n LDAA #2\r\n",
+       "<^Q>f<Paste>LDAA<Enter></Paste><Enter><Enter><F10>", " ldx #1\r\n LDAA #2\r\n", 14},
       {"Ctrl-U at the question", "x x", "<^Q>ax<Enter>y<Enter>G<Enter>y<^U><Esc><F10>", "y x", 2},
       {"LB in the block, from its end", "ab ab ab ab",
        "<Right><Right><Right><^K>b<Right><Right><Right><Right><Right><^K>k<^Q>fab<Enter>LB<Enter><F10>",

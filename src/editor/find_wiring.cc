@@ -126,7 +126,7 @@ void runOver(EditorState& s) {
 screen::Key EditorPromptKeys::readKey() {
   std::uint8_t b = readKeyByte(s_);
   if (b == 0) return screen::Key::extendedKey(readKeyByte(s_));
-  return screen::Key::character(b);
+  return s_.lastBytePasted ? screen::Key::pastedCharacter(b) : screen::Key::character(b);
 }
 
 PromptKey EditorPromptKeys::readSequence() {
@@ -144,6 +144,14 @@ PromptKey EditorPromptKeys::readSequence() {
   };
   key.firstKey = append();
   const auto first = static_cast<std::uint8_t>(sequence[0]);
+  if (key.firstKey.pasted) {
+    // Pasted text is characters; a line break has no place in the input.
+    if (first != 0x0D) {
+      key.kind = PromptKey::Kind::kCharacter;
+      key.character = first;
+    }
+    return key;
+  }
   if (isTypedCharacter(first, s_.lastByteQueued)) {
     key.kind = PromptKey::Kind::kCharacter;
     key.character = first;

@@ -19,8 +19,9 @@
 // the meta bit. A lone Esc is held until more bytes come or the caller
 // decides (after about 25 ms) that none will: flush(). A complete sequence
 // that is not known is swallowed, never typed. Bracketed paste (ESC [200~ ..
-// ESC [201~) arrives as typed characters, line breaks as Enter, other
-// control bytes dropped.
+// ESC [201~) arrives as pasted character keys (key.h): its bytes, a tab as
+// Tab, a line break (CR LF, CR or LF) as Enter; other control bytes and
+// sequences inside it are dropped.
 
 #include <cstdint>
 #include <string>
