@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -182,6 +183,20 @@ TEST_F(Terminal, EscDigitIsAFunctionKey) {
   ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
   ASSERT_TRUE(tmux->waitForText("F10-Menu")) << dump();
   tmux->type("\x1b" "5");
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
+}
+
+// A person's Esc, a pause, then 5: still F5 (ESCDELAY gives a window far
+// longer than the pause, so that a slow machine cannot stretch the pause
+// past it).
+TEST_F(Terminal, EscThenADigitAfterAPauseIsAFunctionKey) {
+  const std::string script = shellQuote(kVorn) + "; echo $? > rc.tmp; mv rc.tmp rc.txt; read x";
+  ASSERT_TRUE(tmux->start(script, dir.path().string(), {"ESCDELAY=5000"})) << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("F10-Menu")) << dump();
+  tmux->type("\x1b");
+  ::usleep(200 * 1000);
+  tmux->type("5");
   ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
   EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
 }
