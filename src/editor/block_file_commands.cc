@@ -11,15 +11,16 @@ namespace {
 enum class Asked { kName, kStop };
 
 // Prompts for the block file name and expands it. kStop when the command
-// ends: Ctrl-U, an exit key, or a name cut at a blank or delimiter (and,
-// when `emptyStops`, an empty name).
-Asked askName(CommandHost& host, std::string_view prompt, bool emptyStops, std::string& fullName) {
+// ends: Ctrl-U, an exit key, an empty name (it names no file; expanded, it
+// would name the directory with the default extension), or a name cut at a
+// blank or delimiter.
+Asked askName(CommandHost& host, std::string_view prompt, std::string& fullName) {
   RememberedInput& input = host.findState().prompts.blockFileName;
   PromptResult r = promptInput(host.statusRow(), prompt, input, host.keys());
   host.invalidateStatus();
   if (r.end == PromptEnd::kExit) host.endRun(r.exitCode);
   if (r.end != PromptEnd::kAccepted) return Asked::kStop;
-  if (emptyStops && input.value.empty()) return Asked::kStop;
+  if (input.value.empty()) return Asked::kStop;
   bool cut = false;
   fullName = host.expandFileName(input.value, &cut);
   return cut ? Asked::kStop : Asked::kName;
@@ -54,7 +55,7 @@ void writeBlockCommand(CommandHost& host) {
   if (block.start >= block.end) return;
   for (;;) {
     std::string fullName;
-    if (askName(host, "Write block to file", true, fullName) == Asked::kStop) return;
+    if (askName(host, "Write block to file", fullName) == Asked::kStop) return;
     if (platform::fileExists(fullName) && !overwriteAnswer(host, fullName)) continue;
     std::string_view bytes = host.text().substr(block.start, block.end - block.start);
     switch (writeBlockFile(fullName, bytes, host.lfFile())) {
@@ -77,7 +78,7 @@ void readBlockCommand(CommandHost& host) {
   const std::size_t room = free > kReadReserve ? free - kReadReserve : 0;
   for (;;) {
     std::string fullName;
-    if (askName(host, "Read block from file", false, fullName) == Asked::kStop) return;
+    if (askName(host, "Read block from file", fullName) == Asked::kStop) return;
     BlockReadResult read = readBlockFile(fullName, room);
     if (read.status == BlockReadStatus::kNotFound) {
       tell(host, "File " + fullName + " not found");

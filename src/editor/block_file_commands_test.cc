@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -153,6 +154,25 @@ TEST_F(BlockCommandTest, ReadNotFoundAsksAgain) {
   EXPECT_TRUE(host.statusShown("File " + missing + " not found. Press <ESC>"));
   EXPECT_EQ(host.textBytes, "T");
   EXPECT_TRUE(host.backend().exhausted());
+}
+
+// An empty name names no file: nothing is looked for, nothing changes.
+// A file named as the directory with the default extension (what an empty
+// name expands to) is not read.
+TEST_F(BlockCommandTest, ReadWithAnEmptyNameDoesNothing) {
+  fake::FakeHost host;
+  host.textBytes = "AAA\r\n";
+  put(dir_ + ".ASM", "not this");
+  put(dir_ + ".asm", "not this");
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  host.type("<Enter>");
+  readBlockCommand(host);
+  std::remove((dir_ + ".ASM").c_str());
+  std::remove((dir_ + ".asm").c_str());
+  EXPECT_EQ(host.textBytes, "AAA\r\n");
+  EXPECT_FALSE(host.modified);
+  EXPECT_TRUE(host.backend().exhausted());
+  EXPECT_EQ(host.backend().overrun(), 0);
 }
 
 TEST_F(BlockCommandTest, ReadLargerThanFreeSpaceLess500InsertsNothing) {
