@@ -29,7 +29,10 @@ Asked askName(CommandHost& host, std::string_view prompt, std::string& fullName)
 // "Overwrite old NAME (Y/N)? ": true for Y, false for N (either case).
 bool overwriteAnswer(CommandHost& host, const std::string& fullName) {
   const StatusRow& status = host.statusRow();
-  int column = writeStatusText(status, "Overwrite old " + fullName + " (Y/N)? ", 2);
+  // A long name gives way in its middle; the question stays whole.
+  constexpr std::string_view kBefore = "Overwrite old ", kAfter = " (Y/N)? ";
+  const int room = status.width - static_cast<int>(kBefore.size() + kAfter.size()) - 1;
+  int column = writeStatusText(status, std::string(kBefore) + fitShown(fullName, room) + std::string(kAfter), 2);
   host.invalidateStatus();
   const int last = status.column + status.width - 1;
   status.screen->placeCursor(status.row, column <= last ? column : last);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,27 @@ TEST_F(BlockCommandTest, WriteAsksBeforeOverwritingAndNGoesBackToTheName) {
   EXPECT_FALSE(host.modified);
   EXPECT_TRUE(host.statusShown("Overwrite old " + file + " (Y/N)? "));
   EXPECT_TRUE(host.statusShown("Write block to file: " + file));
+}
+
+// A long name gives way in the middle; the question itself stays whole.
+TEST_F(BlockCommandTest, OverwriteQuestionWithALongNameKeepsItsEnd) {
+  fake::FakeHost host;
+  host.textBytes = "AAA\r\n";
+  host.blockRange = {0, 3};
+  // Short enough for the name input (64), too long for the row with the
+  // question around it.
+  ASSERT_EQ(::mkdir(path(std::string(35, 'd')).c_str(), 0700), 0);
+  const std::string file = path(std::string(35, 'd') + "/OUT.ASM");
+  ASSERT_LE(file.size(), 64u);
+  ASSERT_GT(file.size() + 22, 80u);
+  put(file, "old");
+  host.type(file + "<Enter>Y");
+  writeBlockCommand(host);
+  EXPECT_EQ(contents(file), "AAA\x1A");
+  bool whole = false;
+  for (const std::string& row : host.statusRows())
+    whole = whole || (row.rfind("Overwrite old ", 0) == 0 && row.find("d/OUT.ASM (Y/N)? ") != std::string::npos);
+  EXPECT_TRUE(whole);
 }
 
 TEST_F(BlockCommandTest, WriteDoesNothingForAHiddenOrEmptyBlockOrName) {
