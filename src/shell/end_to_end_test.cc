@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"--version", 0, "vorn ", ""},
                       CommandLineCase{"--frobnicate", 2, "", "usage: vorn [FILE]"},
                       CommandLineCase{"-q demo.asm", 2, "", "unknown option -q"},
+                      CommandLineCase{"--help demo.asm", 2, "", "--help takes no other arguments"},
+                      CommandLineCase{"--assemble demo.asm --cycles", 2, "", "--cycles needs --listing"},
                       // The workbench needs a terminal; without one it says so.
                       CommandLineCase{"demo.asm", 1, "", "vorn: "}));
 
