@@ -149,8 +149,9 @@ std::string helpText() {
          "F10 Menu, Ctrl-F3 reopen the start-up file, Alt-X exit.  Esc followed by a\n"
          "digit 1..9 or 0 is F1..F10.\n"
          "\n"
-         "Environment: NO_COLOR (monochrome), VORN_PRINTER (printer command, default\n"
-         "lpr), VORN_COM1 and VORN_COM2 (serial devices), COMSPEC (command shell).\n";
+         "Environment: NO_COLOR (monochrome), ESCDELAY (milliseconds Esc waits for a\n"
+         "digit or letter, default 300), VORN_PRINTER (printer command, default lpr),\n"
+         "VORN_COM1 and VORN_COM2 (serial devices), COMSPEC (command shell).\n";
 }
 
 std::string versionText(const std::string& version) { return "vorn " + version + "\n"; }
