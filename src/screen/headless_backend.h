@@ -7,7 +7,8 @@
 // <Ins> <Home> <End> <PgUp> <PgDn> <Up> <Down> <Left> <Right> <F1>..<F12>
 // <Shift-F1> <Ctrl-F3> <Alt-F1> <Alt-X> (any letter) <^K> (Ctrl-letter)
 // <Ctrl-Left> <Ctrl-Right> <Ctrl-Home> <Ctrl-End> <Ctrl-PgUp> <Ctrl-PgDn>
-// <lt> (a literal '<') <xHH> (the character byte HH).
+// <lt> (a literal '<') <xHH> (the character byte HH). Between <Paste> and
+// </Paste> the keys are pasted text (key.h): <Paste>ld a<Enter></Paste>.
 
 #include <cstdint>
 #include <deque>

@@ -51,7 +51,7 @@ class AssembleTest : public testing::WorkbenchFixture {
 struct OutputCase {
   const char* name;
   asm_::AssemblyOptions options;
-  const char* batchFlags;
+  std::vector<std::string> batchFlags;
   std::vector<std::string> files;  // in the directory afterwards
 };
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
@@ -67,7 +67,9 @@ TEST_P(AssembleOutputs, SuccessWritesTheChosenFilesBesideTheSource) {
   fs::create_directory(dir_ / "batch");
   write("prog.asm", program);
   write("batch/prog.asm", program);
-  ASSERT_EQ(runBatchAssemble({full("batch/prog.asm"), c.batchFlags}), 0);
+  std::vector<std::string> batchArgs = {full("batch/prog.asm")};
+  batchArgs.insert(batchArgs.end(), c.batchFlags.begin(), c.batchFlags.end());
+  ASSERT_EQ(runBatchAssemble(batchArgs), 0);
 
   Workbench& w = startOn("prog.asm");
   w.options().assembly = c.options;
@@ -123,11 +125,11 @@ TEST_P(AssembleOutputs, SuccessWritesTheChosenFilesBesideTheSource) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AssembleOutputs,
     ::testing::Values(
-        OutputCase{"Nothing", {}, "--macros", {}},
+        OutputCase{"Nothing", {}, {}, {}},
         OutputCase{"ListingAndS19", {.listingOn = true, .objectOn = true, .objectKind = 's'},
-                   "--object=s19", {"prog.lst", "prog.s19"}},
-        OutputCase{"Hex", {.objectOn = true, .objectKind = 'h'}, "--object=hex", {"prog.hex"}},
-        OutputCase{"ListingWithCycles", {.listingOn = true, .cycleCounterOn = true}, "--cycles",
+                   {"--listing", "--object=s19"}, {"prog.lst", "prog.s19"}},
+        OutputCase{"Hex", {.objectOn = true, .objectKind = 'h'}, {"--object=hex"}, {"prog.hex"}},
+        OutputCase{"ListingWithCycles", {.listingOn = true, .cycleCounterOn = true}, {"--listing", "--cycles"},
                    {"prog.lst"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

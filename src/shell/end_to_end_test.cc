@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"--version", 0, "vorn ", ""},
                       CommandLineCase{"--frobnicate", 2, "", "usage: vorn [FILE]"},
                       CommandLineCase{"-q demo.asm", 2, "", "unknown option -q"},
+                      CommandLineCase{"--help demo.asm", 2, "", "--help takes no other arguments"},
+                      CommandLineCase{"--assemble demo.asm --cycles", 2, "", "--cycles needs --listing"},
                       // The workbench needs a terminal; without one it says so.
                       CommandLineCase{"demo.asm", 1, "", "vorn: "}));
 
@@ -182,6 +185,20 @@ TEST_F(Terminal, EscDigitIsAFunctionKey) {
   ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
   ASSERT_TRUE(tmux->waitForText("F10-Menu")) << dump();
   tmux->type("\x1b" "5");
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
+}
+
+// A person's Esc, a pause, then 5: still F5 (ESCDELAY gives a window far
+// longer than the pause, so that a slow machine cannot stretch the pause
+// past it).
+TEST_F(Terminal, EscThenADigitAfterAPauseIsAFunctionKey) {
+  const std::string script = shellQuote(kVorn) + "; echo $? > rc.tmp; mv rc.tmp rc.txt; read x";
+  ASSERT_TRUE(tmux->start(script, dir.path().string(), {"ESCDELAY=5000"})) << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("F10-Menu")) << dump();
+  tmux->type("\x1b");
+  ::usleep(200 * 1000);
+  tmux->type("5");
   ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
   EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
 }

@@ -165,9 +165,10 @@ void Workbench::fail(std::string_view message) {
   exitCode_ = 1;
 }
 
-// A save that failed, or a Save-as name that was refused, keeps the text in
-// the editor rather than losing it with the end of the program; a Save-as
-// the user escaped still ends it.
+// A save that failed, or a Save-as name that was refused or left empty,
+// keeps the text in the editor rather than losing it with the end of the
+// program (an Enter at the empty prompt is no answer to discard the text);
+// a Save-as the user escaped still ends it.
 bool Workbench::saveLetsTheProgramEnd(int saveResult) {
   return saveResult == 0 || saveResult == kSaveEscaped;
 }

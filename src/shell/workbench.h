@@ -88,9 +88,10 @@ class Workbench {
 
   // Returns a name typed at the framed prompt, with the default extension
   // added when it has none (".ASM", or ".asm" for a name in lower case);
-  // empty when the user escaped or the name is illegal.
-  // *refused (when given) tells an illegal name from an escape.
-  std::string promptFileName(std::string_view title, bool* refused = nullptr);
+  // empty when the user escaped, entered nothing (or only blanks), or the
+  // name is illegal. *refused (when given) tells an illegal name from an
+  // escape, *empty an empty entry.
+  std::string promptFileName(std::string_view title, bool* refused = nullptr, bool* empty = nullptr);
   // Replaces the session by a new one holding the named file. False when
   // the program has ended (exit code 1 is set). A name chosen from the
   // directory list is a full name and is taken whole (wholeName).
@@ -100,10 +101,12 @@ class Workbench {
   void reportSaveResult(int code, std::string_view name);
   // Save: asks " Save as : " for the unnamed text first. Returns the
   // save's result code (0 saved, 1..3 failed and reported), kSaveEscaped
-  // when the user escaped the Save-as prompt, or kSaveNameRefused when the
-  // name typed there was illegal; nothing is saved in either case.
+  // when the user escaped the Save-as prompt, kSaveNameRefused when the
+  // name typed there was illegal, or kSaveNameEmpty when nothing was
+  // typed there; nothing is saved in these cases.
   static constexpr int kSaveEscaped = -1;
   static constexpr int kSaveNameRefused = -2;
+  static constexpr int kSaveNameEmpty = -3;
   int saveCommand();
   // Directory: mask input, then the pick list; loads the chosen file.
   void directoryCommand();

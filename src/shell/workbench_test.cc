@@ -537,6 +537,53 @@ INSTANTIATE_TEST_SUITE_P(
         IllegalNameCase{"SaveAsWithADelimiter", false, "x<F2>new+1<Enter><F9><Alt-X>n", "new+1.asm"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An empty entry at a file-name prompt is a cancel: nothing is loaded or
+// written (no hidden ".ASM" file), and the user is back in the editor with
+// the text, also after an ending key's Save as.
+struct EmptyNameCase {
+  const char* name;
+  bool named;          // started on prog.asm, else on the unnamed text
+  const char* script;  // ends the program
+  const char* prog;    // prog.asm afterwards
+  const char* kept;    // kept.asm afterwards, or nullptr for none
+  bool backup = false;  // prog.bak holds the old prog.asm
+};
+void PrintTo(const EmptyNameCase& c, std::ostream* os) { *os << c.name; }
+
+class EmptyName : public WorkbenchTest, public ::testing::WithParamInterface<EmptyNameCase> {};
+
+TEST_P(EmptyName, IsACancel) {
+  const EmptyNameCase& c = GetParam();
+  write("prog.asm", "old\n");
+  EXPECT_EQ(runWith(c.named ? std::optional<std::string>("prog.asm") : std::nullopt, c.script), 0);
+  EXPECT_TRUE(backend.exhausted());
+  EXPECT_EQ(framesShowing("Illegal file name"), 0);
+  EXPECT_EQ(read("prog.asm"), c.prog);
+  std::vector<std::string> expected{"prog.asm"};
+  if (c.kept) {
+    expected.push_back("kept.asm");
+    EXPECT_EQ(read("kept.asm"), c.kept);
+  }
+  if (c.backup) {
+    expected.push_back("prog.bak");
+    EXPECT_EQ(read("prog.bak"), "old\n");
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmptyName,
+    ::testing::Values(EmptyNameCase{"LoadKeepsTheText", true, "<F3><Enter>z<^K><^D>", "zold\n", nullptr, true},
+                      EmptyNameCase{"LoadOfBlanksKeepsTheText", true, "<F3>   <Enter>z<^K><^D>", "zold\n", nullptr,
+                                    true},
+                      EmptyNameCase{"SaveAsSavesNothing", false, "x<F2><Enter><F2>kept<Enter><F5>", "old\n", "x"},
+                      EmptyNameCase{"SaveAsOfF5GoesBackToTheEditor", false, "x<F5>y<Enter>y<F2>kept<Enter><F5>",
+                                    "old\n", "xy"},
+                      EmptyNameCase{"SaveAsOfAltXGoesBackToTheEditor", false, "x<Alt-X>y<Enter><F2>kept<Enter><F5>",
+                                    "old\n", "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WorkbenchTest, CtrlF3ReopensTheStartupFileAfterAnotherLoad) {
   write("first.asm", "first\n");
   write("second.asm", "second\n");
@@ -632,6 +679,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the way a typed name is.
         DirectoryCase{"NameWithABlank", "<Enter>m<Enter>", "my prog.asm"},
         DirectoryCase{"EscAtTheMask", "<Esc>", "alpha.asm"},
+        DirectoryCase{"EmptyMaskIsACancel", "<^Y><Enter>", "alpha.asm"},
         DirectoryCase{"EscInTheList", "<Enter>b<Esc>", "alpha.asm"}),
     [](const auto& info) { return std::string(info.param.name); });
 
