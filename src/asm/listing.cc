@@ -86,7 +86,7 @@ ListingWriter::~ListingWriter() {
 }
 
 bool ListingWriter::createListingFile(const std::string& path, std::string_view sourceName,
-                                      const DateTime& now, std::string* error) {
+                                      const platform::DateTime& now, std::string* error) {
   if (file_ != nullptr) {
     flushBuffer();
     std::fclose(file_);

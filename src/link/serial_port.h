@@ -68,6 +68,8 @@ class SerialPort {
   // Undoes what openPort did; nothing when the port is closed.
   void closePort();
   bool isOpen() const { return fd_ >= 0; }
+  // Another environment for the next openPort.
+  void setEnvironment(platform::EnvLookup env) { env_ = std::move(env); }
 
   // The oldest received byte; false (byte untouched) when none waits.
   bool takeReceived(std::uint8_t& byte) { return ring_.take(byte); }

@@ -7,7 +7,8 @@
 // <Ins> <Home> <End> <PgUp> <PgDn> <Up> <Down> <Left> <Right> <F1>..<F12>
 // <Shift-F1> <Ctrl-F3> <Alt-F1> <Alt-X> (any letter) <^K> (Ctrl-letter)
 // <Ctrl-Left> <Ctrl-Right> <Ctrl-Home> <Ctrl-End> <Ctrl-PgUp> <Ctrl-PgDn>
-// <lt> (a literal '<') <xHH> (the character byte HH).
+// <lt> (a literal '<') <xHH> (the character byte HH). Between <Paste> and
+// </Paste> the keys are pasted text (key.h): <Paste>ld a<Enter></Paste>.
 //
 // A test whose program also serves a second source (a serial line) puts
 // gates between keys: holdUntil(ready) holds back the keys typed after it
@@ -18,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +59,7 @@ class HeadlessBackend : public Backend {
   bool monochrome() const override { return monochrome_; }
   void suspend() override { ++suspends_; }
   void resume() override { ++resumes_; }
+  void writeWhileSuspended(std::string_view text) override;
 
   int frames() const { return frames_; }
   int bells() const { return bells_; }
@@ -64,6 +67,8 @@ class HeadlessBackend : public Backend {
   bool exhausted() const { return keys_.empty(); }
   int suspends() const { return suspends_; }
   int resumes() const { return resumes_; }
+  // What writeWhileSuspended wrote while suspended, all of it in order.
+  const std::string& suspendedText() const { return suspendedText_; }
   // The last frame presented (what a terminal would show).
   const CellGrid& presented() const { return presented_; }
 
@@ -85,6 +90,7 @@ class HeadlessBackend : public Backend {
   int overrun_ = 0;
   int suspends_ = 0;
   int resumes_ = 0;
+  std::string suspendedText_;
 };
 
 }  // namespace vorn::screen

@@ -57,6 +57,8 @@ class CommCommandTest : public ::testing::Test {
     oldCwd_ = fs::current_path();
     fs::current_path(dir_);
     ASSERT_EQ(::tcgetattr(board.deviceFd(), &found_), 0);
+    workbench.setEnvironment(board.env());
+    workbench.setHelpPlaces({});
   }
   void TearDown() override {
     fs::current_path(oldCwd_);
@@ -79,7 +81,7 @@ class CommCommandTest : public ::testing::Test {
   FrameKeepingBackend backend;
   screen::Screen screen{backend};
   platform::FixedClock clock{platform::DateTime{}};
-  Workbench workbench{screen, clock, std::string("prog.asm"), board.env()};
+  Workbench workbench{screen, clock, std::string("prog.asm")};
   fs::path dir_, oldCwd_;
   termios found_{};
 };
@@ -150,6 +152,42 @@ TEST_F(CommCommandTest, TheQueuedReopenSetsTheWindowUpAfresh) {
   EXPECT_EQ(rowOf(backend.frames.back(), 19), plainText(buildFunctionKeyLine()));
 }
 
+// F9 with the window parked: the shell runs (here /bin/true), then the
+// window comes back set up afresh, the port reopened.
+TEST_F(CommCommandTest, TheDosShellBringsTheWindowBackAfresh) {
+  write("prog.asm", "");
+  workbench.setEnvironment(board.env({{"COMSPEC", "/bin/true"}}));
+  backend.type("<F7><F8><F7><F9>");
+  backend.holdUntil([&] { return workbench.commWindowOpen() && workbench.editorBottom() == 18; });
+  backend.holdUntil([&] { return board.send("back"); });
+  waitForText(24, "back");
+  backend.type("<F10><F5>");
+  ASSERT_TRUE(workbench.start());
+  EXPECT_EQ(workbench.mainLoop(), 0);
+  EXPECT_EQ(backend.suspends(), 1);
+  EXPECT_TRUE(backend.exhausted());
+  EXPECT_TRUE(deviceAsFound());
+}
+
+// F1 in the window is the help command; its key wait takes the key, and
+// the terminal goes on afterwards.
+TEST_F(CommCommandTest, F1InTheWindowIsTheHelp) {
+  write("prog.asm", "");
+  backend.type("<F7><F1>");
+  waitForText(12, "problem with help file");
+  backend.type("x");  // the help's "hit any key"
+  backend.type("y");
+  std::string got;
+  backend.holdUntil([&] {
+    got += board.receive(1, 0);
+    return !got.empty();
+  });
+  backend.type("<F7><F5>");
+  ASSERT_TRUE(workbench.start());
+  EXPECT_EQ(workbench.mainLoop(), 0);
+  EXPECT_EQ(got, "y");
+}
+
 TEST_F(CommCommandTest, TheReopenedPortHasTheNewSettings) {
   write("prog.asm", "");
   ASSERT_TRUE(workbench.start());
@@ -185,7 +223,8 @@ TEST_F(CommCommandTest, EveryEndClosesThePort) {
     write("prog.asm", "");
     FrameKeepingBackend keys;
     screen::Screen own(keys);
-    Workbench bench(own, clock, std::string("prog.asm"), board.env());
+    Workbench bench(own, clock, std::string("prog.asm"));
+    bench.setEnvironment(board.env());
     keys.type(std::string("<F7><F7>") + c.keys);
     EXPECT_EQ(bench.run(), c.exitCode);
     EXPECT_TRUE(keys.exhausted());
@@ -213,7 +252,8 @@ TEST_F(CommCommandTest, TheWorkbenchGoingAwayClosesThePort) {
   {
     FrameKeepingBackend keys;
     screen::Screen own(keys);
-    Workbench bench(own, clock, std::string("prog.asm"), board.env());
+    Workbench bench(own, clock, std::string("prog.asm"));
+    bench.setEnvironment(board.env());
     ASSERT_TRUE(bench.start());
     keys.type("<F7>");
     bench.dispatch(kExitF7);

@@ -5,17 +5,15 @@
 
 #include <cstdint>
 
+#include "asm/assembler.h"
 #include "link/serial_settings.h"
 
 namespace vorn::shell {
 
 struct OptionSettings {
-  bool listing = false;
-  bool objectOn = false;
-  char objectKind = 'h';  // 'h' .hex, 's' .s19
-  bool cycleCounterOn = false;
-  bool macrosView = false;
-  bool includesView = false;
+  // Listing, object file and its kind, cycle counter, macros and includes
+  // view: handed to the assembler as they stand.
+  asm_::AssemblyOptions assembly;
   // commPort, baudRate, parity, dataBits, stopBits: read each time the
   // communication window opens the port.
   link::SerialSettings serial;
@@ -23,14 +21,6 @@ struct OptionSettings {
 
 // Puts the six assembler options back to their start values (start-up);
 // the serial-line fields keep theirs.
-inline void setAssemblerDefaults(OptionSettings& o) {
-  const OptionSettings start;
-  o.listing = start.listing;
-  o.objectOn = start.objectOn;
-  o.objectKind = start.objectKind;
-  o.cycleCounterOn = start.cycleCounterOn;
-  o.macrosView = start.macrosView;
-  o.includesView = start.includesView;
-}
+inline void setAssemblerDefaults(OptionSettings& o) { o.assembly = asm_::AssemblyOptions{}; }
 
 }  // namespace vorn::shell

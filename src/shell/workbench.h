@@ -18,13 +18,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "editor/editor_session.h"
 #include "link/comm_window.h"
 #include "link/serial_port.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "screen/menu.h"
 #include "screen/screen.h"
+#include "shell/help_command.h"
 #include "shell/option_settings.h"
 #include "shell/shell_colours.h"
 
@@ -61,10 +64,8 @@ inline constexpr std::string_view kDefaultStartupName = "NONAME.ASM";
 class Workbench {
  public:
   // startupArgument: the first command-line argument as typed, or nullopt.
-  // env names the serial devices and the download pacing.
   Workbench(screen::Screen& screen, const platform::Clock& clock,
-            std::optional<std::string> startupArgument,
-            platform::EnvLookup env = platform::processEnvironment());
+            std::optional<std::string> startupArgument);
   ~Workbench();
   Workbench(const Workbench&) = delete;
   Workbench& operator=(const Workbench&) = delete;
@@ -102,9 +103,10 @@ class Workbench {
 
   // Returns a name typed at the framed prompt, with the default extension
   // added when it has none (".ASM", or ".asm" for a name in lower case);
-  // empty when the user escaped or the name is illegal.
-  // *refused (when given) tells an illegal name from an escape.
-  std::string promptFileName(std::string_view title, bool* refused = nullptr);
+  // empty when the user escaped, entered nothing (or only blanks), or the
+  // name is illegal. *refused (when given) tells an illegal name from an
+  // escape, *empty an empty entry.
+  std::string promptFileName(std::string_view title, bool* refused = nullptr, bool* empty = nullptr);
   // Replaces the session by a new one holding the named file. False when
   // the program has ended (exit code 1 is set). A name chosen from the
   // directory list is a full name and is taken whole (wholeName).
@@ -114,13 +116,20 @@ class Workbench {
   void reportSaveResult(int code, std::string_view name);
   // Save: asks " Save as : " for the unnamed text first. Returns the
   // save's result code (0 saved, 1..3 failed and reported), kSaveEscaped
-  // when the user escaped the Save-as prompt, or kSaveNameRefused when the
-  // name typed there was illegal; nothing is saved in either case.
+  // when the user escaped the Save-as prompt, kSaveNameRefused when the
+  // name typed there was illegal, or kSaveNameEmpty when nothing was
+  // typed there; nothing is saved in these cases.
   static constexpr int kSaveEscaped = -1;
   static constexpr int kSaveNameRefused = -2;
+  static constexpr int kSaveNameEmpty = -3;
   int saveCommand();
   // Directory: mask input, then the pick list; loads the chosen file.
   void directoryCommand();
+  // The assemble command (F4, also from the menu). After a failure the
+  // error display's key is queued for the next editor run.
+  void assemble();
+  // The message of the last assembly that failed, until the next one.
+  const std::string& assemblyMessage() const { return assemblyMessage_; }
   // True while the program runs (no end with exit code 1 has happened).
   bool running() const { return !exitCode_; }
   // Queues key bytes for the editor's next run, taken before the keyboard
@@ -140,6 +149,19 @@ class Workbench {
   const platform::Clock& clock() const { return clock_; }
   bool commWindowOpen() const { return commWindowOpen_; }
   const link::SerialPort& serialPort() const { return port_; }
+
+  // Where Help looks for EDHELP.HLP after the current directory (the
+  // program's data directories unless set otherwise), for the Help
+  // command's other callers and for tests.
+  const HelpFilePlaces& helpPlaces() const { return helpPlaces_; }
+  void setHelpPlaces(HelpFilePlaces places) { helpPlaces_ = std::move(places); }
+  // The environment that names the DOS shell's interpreter, the serial
+  // devices and the download pacing (the process's own unless set
+  // otherwise). The port takes it up at its next opening.
+  void setEnvironment(platform::EnvLookup env) {
+    env_ = std::move(env);
+    port_.setEnvironment(env_);
+  }
 
  private:
   enum class After { kEdit, kEnd };
@@ -166,7 +188,11 @@ class Workbench {
   After reopenCommand();        // Ctrl-F3
   After commWindowCommand();    // F7
   After reopenCommWindow();     // queued 0x83
-  After notYetAvailable();      // commands of later parts
+  After helpFromKey();          // F1
+  After dosShellFromKey();      // F9
+  After menuCommand();          // F10
+  After assembleFromKey();      // F4
+  After errorBarCommand();      // queued 0x82
 
   // Returns the save's result code after reporting it.
   int saveWithBackupAndReport();
@@ -186,9 +212,12 @@ class Workbench {
   int editorBottom_ = 24;
   ShellColours colours_;
   OptionSettings options_;
+  std::optional<screen::Menu> optionsMenu_;  // built at start-up
+  std::string assemblyMessage_;  // the last failed assembly's, until the next one
   int cursorRow_ = 1;
   std::string functionKeyLine_;
   bool commWindowOpen_ = false;
+  HelpFilePlaces helpPlaces_;
   platform::EnvLookup env_;
   link::SerialPort port_;
   link::CommWindow commWindow_{screen_, port_};
