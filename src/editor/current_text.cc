@@ -11,7 +11,10 @@ std::string currentText(const EditorSession& session, bool* modified) {
   const std::string_view text = session.text.view();
   bool changed = (session.flags & kModified) != 0;
   std::string out(text);
-  if (const EditorState* s = session.state.get(); s && s->lineStart <= text.size()) {
+  // Only a line that was edited counts: a cursor line whose trailing blanks
+  // the LineBuffer does not keep is no change (storing it marks nothing
+  // modified either).
+  if (const EditorState* s = session.state.get(); s && s->lineChanged && s->lineStart <= text.size()) {
     const std::size_t oldLength = std::min(s->loadedBytes, text.size() - s->lineStart);
     const std::string line = s->line.content();
     if (std::string_view(line) != text.substr(s->lineStart, oldLength)) {

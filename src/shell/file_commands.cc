@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "editor/current_text.h"
+#include "editor/text_file.h"
+#include "platform/emergency_copy.h"
+#include "platform/environment.h"
 #include "platform/file_names.h"
 #include "screen/console.h"
 #include "screen/frame.h"
@@ -184,35 +187,21 @@ void Workbench::directoryCommand() {
     loadIntoEditor(picked.fullName, true);
 }
 
-bool Workbench::saveEmergencyCopy(std::string* savedAs, std::string* error) {
+bool Workbench::saveEmergencyCopy(std::string* savedAs, std::string* error, bool* elsewhere) {
   if (!sessionCreated_) return true;
   bool modified = false;
   const std::string text = editor::currentText(session_, &modified);
   if (!modified) return true;
-  const std::string name = editor::fileName(session_) + ".save";
-  std::string bytes;
-  if (session_.lineEnds == editor::LineEnds::kLf) {
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-      bytes += text[i];
-    }
-  } else {
-    bytes.assign(text);
-    bytes += '\x1A';
-  }
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) {
-    if (error) *error = "cannot create " + name;
+  const platform::EmergencyCopy copy =
+      platform::writeEmergencyCopy(platform::realSaveFiles(), editor::fileName(session_),
+                                   editor::fileBytes(text, session_.lineEnds),
+                                   platform::processEnvironment());
+  if (!copy.saved) {
+    if (error) *error = copy.error;
     return false;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    if (error) *error = "cannot write " + name;
-    return false;
-  }
-  if (savedAs) *savedAs = name;
+  if (savedAs) *savedAs = copy.path;
+  if (elsewhere) *elsewhere = copy.elsewhere;
   return true;
 }
 

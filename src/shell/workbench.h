@@ -71,9 +71,12 @@ class Workbench {
 
   // For an end on SIGHUP/SIGTERM: writes a modified text beside its file as
   // NAME.save (the full name with ".save" appended), in the file's line-end
-  // convention. True when nothing needed saving or the copy was written;
-  // *savedAs names the copy when one was written.
-  bool saveEmergencyCopy(std::string* savedAs, std::string* error);
+  // convention; always a new file, never through a link (NAME.save.1, ...
+  // when the name is taken; in $HOME or the temporary directory when the
+  // file's directory cannot take it, platform/emergency_copy.h). True when
+  // nothing needed saving or the copy was written; *savedAs names the copy
+  // when one was written, *elsewhere tells that it is not beside the file.
+  bool saveEmergencyCopy(std::string* savedAs, std::string* error, bool* elsewhere = nullptr);
 
   // The message that went with an exit code 1 (shown in its box on a screen
   // that the end of the program takes away), for the caller to repeat on

@@ -722,9 +722,36 @@ INSTANTIATE_TEST_SUITE_P(
         EmergencyCase{"CrLfFileKeepsItsConvention", "a\r\nb\r\n", "x<F5>n", 1,
                       "xa\r\nb\r\n\x1A"},
         EmergencyCase{"UnmodifiedWritesNothing", "a\n", "<Down><F5>", 1, nullptr},
+        // The cursor line's trailing blanks are not kept by the line
+        // buffer; that is no change, as F5 finds too.
+        EmergencyCase{"TrailingBlanksOfTheCursorLineAreNoChange", "a  \nb\n", "<End><F5>", 1, nullptr},
         // Between runs: the F5 question is on the screen.
         EmergencyCase{"AtTheShellsQuestion", "a\n", "z<F5>n", 2, "za\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The copy is always a new file: an existing copy is kept, and a link put
+// under the name is not followed.
+TEST_F(WorkbenchTest, EmergencyCopyNeverReplacesAFileOrFollowsALink) {
+  write("prog.asm", "a\n");
+  write("victim.txt", "victim\n");
+  ASSERT_EQ(::symlink("victim.txt", "prog.asm.save"), 0);
+  write("prog.asm.save.1", "an older copy\n");
+  Workbench workbench(screen, clock, std::string("prog.asm"));
+  ASSERT_TRUE(workbench.start());
+  backend.type("x<F5>n");
+  std::vector<std::string> copies;
+  backend.beforeKey = [&](int index) {
+    std::string savedAs;
+    if (index == 1 && workbench.saveEmergencyCopy(&savedAs, nullptr)) copies.push_back(savedAs);
+    if (index == 1 && workbench.saveEmergencyCopy(&savedAs, nullptr)) copies.push_back(savedAs);
+  };
+  workbench.mainLoop();
+  EXPECT_EQ(copies, (std::vector<std::string>{full("prog.asm.save.2"), full("prog.asm.save.3")}));
+  EXPECT_EQ(read("prog.asm.save.2"), "xa\n");
+  EXPECT_EQ(read("victim.txt"), "victim\n");
+  EXPECT_EQ(read("prog.asm.save.1"), "an older copy\n");
+  EXPECT_TRUE(fs::is_symlink("prog.asm.save"));
+}
 
 }  // namespace
 }  // namespace vorn::shell
