@@ -105,6 +105,13 @@ std::string_view describeRefusal(OpenRefusal why) {
   return "cannot be opened";
 }
 
+OpenRefusal checkReadable(const std::string& path) {
+  OpenRefusal why = OpenRefusal::kNone;
+  const int fd = openRegularFile(path, &why);
+  if (fd >= 0) ::close(fd);
+  return why;
+}
+
 bool isRegularFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -35,6 +35,10 @@ int openRegularFile(const std::string& path, OpenRefusal* why);
 // failing call when the refusal is kOther).
 std::string_view describeRefusal(OpenRefusal why);
 
+// Whether openRegularFile would open the path: kNone when it would (the
+// file is opened and closed again), else the refusal. Never blocks.
+OpenRefusal checkReadable(const std::string& path);
+
 // stat() of the path (links followed) says it is a regular file. Does not
 // open it, so it never blocks.
 bool isRegularFile(const std::string& path);

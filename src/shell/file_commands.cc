@@ -24,6 +24,7 @@ constexpr int kTypedNameLength = 48;
 constexpr int kMaskLength = 18;
 constexpr std::uint8_t kMaskAttr = 0x1F;  // bright white on blue
 constexpr std::string_view kUnnamed = "NONAME.ASM";
+constexpr std::string_view kChangedOnDisk = "File changed on disk since it was loaded. Save anyway? (Y/N) ";
 
 const char* saveErrorText(int code) {
   switch (code) {
@@ -38,7 +39,19 @@ const char* saveErrorText(int code) {
   }
 }
 
+// "Cannot read file NAME: is a FIFO" and the like, for a file that exists
+// but is no readable regular file.
+std::string cannotReadText(std::string_view name, platform::OpenRefusal why, bool readFailed) {
+  return "Cannot read file " + std::string(name) + ": " +
+         (readFailed ? std::string("a read failed") : std::string(platform::describeRefusal(why)));
+}
+
+bool isRefusal(platform::OpenRefusal why) {
+  return why != platform::OpenRefusal::kNone && why != platform::OpenRefusal::kMissing;
+}
+
 }  // namespace
+
 
 bool Workbench::isUnnamed() const {
   return platform::equalsIgnoringCase(platform::fileNamePart(editor::fileName(session_)), kUnnamed);
@@ -49,7 +62,15 @@ void Workbench::clearFirstRow() {
   screen::clearToEndOfLine(screen_);
 }
 
-std::string Workbench::promptFileName(std::string_view title, bool* refused) {
+bool Workbench::refusesLoading(const std::string& fullName) {
+  const platform::OpenRefusal why = platform::checkReadable(fullName);
+  if (!isRefusal(why)) return false;
+  showMessage(screen_, colours_, cannotReadText(fullName, why, false) + " hit any key ...");
+  waitForAnyKey(screen_);
+  return true;
+}
+
+std::string Workbench::promptFileName(std::string_view title, bool* refused, NameFor purpose) {
   if (refused) *refused = false;
   screen::drawFrame(screen_, 10, 11, 60, 13, colours_.frameColour, title);
   screen::LineInputSpec spec;
@@ -68,6 +89,14 @@ std::string Workbench::promptFileName(std::string_view title, bool* refused) {
   // " + , ; < = > [ ] |: a typed name holding one would name another file
   // than the one typed, so it is refused like a name that cannot be created.
   const bool cut = platform::typedNamePart(name).size() < name.size();
+  if (!cut && purpose == NameFor::kLoading) {
+    if (const platform::OpenRefusal why = platform::checkReadable(name); isRefusal(why)) {
+      showMessage(screen_, colours_, cannotReadText(name, why, false) + " hit any key ...");
+      waitForAnyKey(screen_);
+      if (refused) *refused = true;
+      return {};
+    }
+  }
   if (cut || !platform::fileExists(name)) {
     if (cut || !platform::nameIsUsable(name)) {
       showMessage(screen_, colours_, "Illegal file name " + name + " hit any key ...");
@@ -99,10 +128,9 @@ bool Workbench::reportLoadResult(int code, std::string_view name) {
       return true;
     case editor::kOpenFailed:
       // A file that is there but cannot be read is not a new file: an empty
-      // text saved under its name would move it to the backup name, and a
-      // second save would delete it.
-      if (platform::fileExists(name)) {
-        fail("Cannot read file " + std::string(name));
+      // text saved under its name would take its place.
+      if (session_.loadReadFailed || isRefusal(session_.loadRefusal)) {
+        fail(cannotReadText(name, session_.loadRefusal, session_.loadReadFailed));
         return false;
       }
       // A name that can be created is a new, empty file; one that cannot
@@ -133,8 +161,13 @@ void Workbench::reportSaveResult(int code, std::string_view name) {
 }
 
 int Workbench::saveWithBackupAndReport() {
-  const int code = editor::save(session_, true);
-  reportSaveResult(code, editor::fileName(session_));
+  // Someone else's change would go into the backup only, and the next save
+  // would lose it.
+  if (editor::changedOnDisk(session_) && !askYesNo(screen_, colours_, kChangedOnDisk))
+    return kSaveDeclined;
+  std::string failed;
+  const int code = editor::save(session_, true, &failed);
+  reportSaveResult(code, failed);
   return code;
 }
 
@@ -183,7 +216,8 @@ void Workbench::directoryCommand() {
   const screen::PickFileResult picked = screen::pickFile(screen_, mask.text, list);
   // Loading replaces the text, so unsaved changes are offered for saving
   // first, as Load does.
-  if (picked.status == screen::kPickChosen && !picked.fullName.empty() && offerSaveFirst())
+  if (picked.status == screen::kPickChosen && !picked.fullName.empty() &&
+      !refusesLoading(picked.fullName) && offerSaveFirst())
     loadIntoEditor(picked.fullName, true);
 }
 

@@ -87,9 +87,13 @@ class Workbench {
 
   // Returns a name typed at the framed prompt, with the default extension
   // added when it has none (".ASM", or ".asm" for a name in lower case);
-  // empty when the user escaped or the name is illegal.
-  // *refused (when given) tells an illegal name from an escape.
-  std::string promptFileName(std::string_view title, bool* refused = nullptr);
+  // empty when the user escaped or the name is illegal - or, for loading,
+  // names something that cannot be read (a directory, FIFO, device, a
+  // file without read permission), which is said with the reason.
+  // *refused (when given) tells a refused name from an escape.
+  enum class NameFor { kSaving, kLoading };
+  std::string promptFileName(std::string_view title, bool* refused = nullptr,
+                             NameFor purpose = NameFor::kSaving);
   // Replaces the session by a new one holding the named file. False when
   // the program has ended (exit code 1 is set). A name chosen from the
   // directory list is a full name and is taken whole (wholeName).
@@ -101,8 +105,11 @@ class Workbench {
   // save's result code (0 saved, 1..3 failed and reported), kSaveEscaped
   // when the user escaped the Save-as prompt, or kSaveNameRefused when the
   // name typed there was illegal; nothing is saved in either case.
+  // kSaveDeclined: the file was changed on disk since it was loaded and
+  // the user answered N to saving over it.
   static constexpr int kSaveEscaped = -1;
   static constexpr int kSaveNameRefused = -2;
+  static constexpr int kSaveDeclined = -3;
   int saveCommand();
   // Directory: mask input, then the pick list; loads the chosen file.
   void directoryCommand();
@@ -152,8 +159,13 @@ class Workbench {
   After reopenCommWindow();     // queued 0x83
   After notYetAvailable();      // commands of later parts
 
-  // Returns the save's result code after reporting it.
+  // Asks first when the file was changed on disk since it was loaded
+  // (kSaveDeclined for N); returns the save's result code after reporting
+  // it, naming the file that failed.
   int saveWithBackupAndReport();
+  // A file that exists but cannot be read is not loaded: the reason is
+  // shown, a key awaited, and true returned; the text stays.
+  bool refusesLoading(const std::string& fullName);
   // When the text is modified, asks whether to save it first and saves if
   // so. False when that save failed: the text must then stay in the editor.
   bool offerSaveFirst();
