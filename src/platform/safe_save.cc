@@ -311,6 +311,11 @@ bool ReplacementFile::commit(const std::string& backupName, SaveFailure* failure
   const bool backup = !backupName.empty() && backupName != target_ && current.exists &&
                       current.regular && current.size > 0;
   std::string backupTemp;
+  if (backup && files_.inspect(backupName, false).kind == OpenRefusal::kDirectory) {
+    // Nothing could be renamed over it: fail before anything is touched.
+    discard();
+    return fail(failure, SaveStep::kBackup, backupName, EISDIR);
+  }
   if (backup) {
     bool made = false;
     int error = 0;
