@@ -1,8 +1,12 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "asm/assembly_fixture.h"
+#include "platform/child_process_guard.h"
 
 namespace vorn::asm_ {
 namespace {
@@ -214,13 +218,56 @@ TEST(Driver, ObjectFileNamesAndOptionOff) {
   EXPECT_FALSE(other.exists("T.S19"));
 }
 
-TEST(Driver, FailedRunKeepsTheObjectCodeBeforeTheFailingLine) {
+// A failed run leaves the object file of the last good run as it was (no
+// part of the failed one can pass for a whole), while its listing, which
+// documents the failure, takes the listing's name. No temporary file stays.
+TEST(Driver, FailedRunLeavesThePreviousObjectFileAndListsTheFailure) {
   TempDir dir;
   Options o;
   o.object = true;
-  auto r = assembleLines(dir, {" ORG $C000", " NOP", " NOP", " LDAA #$100"}, o);
-  EXPECT_EQ(r.outcome.failed, 1);
-  EXPECT_EQ(dir.readFile("T.HEX"), ":02C0000001013C\r\n:00000001FF\r\n");
+  o.listing = true;
+  auto good = assembleLines(dir, {" ORG $C000", " NOP"}, o);
+  ASSERT_EQ(good.outcome.failed, 0);
+  const std::string goodObject = dir.readFile("T.HEX");
+  ASSERT_EQ(goodObject, ":01C00000013E\r\n:00000001FF\r\n");
+  auto bad = assembleLines(dir, {" ORG $C000", " NOP", " NOP", " LDAA #$100"}, o);
+  EXPECT_EQ(bad.outcome.failed, 1);
+  EXPECT_EQ(dir.readFile("T.HEX"), goodObject);
+  EXPECT_NE(dir.readFile("T.LST").find("***** FATAL ERROR *****"), std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"T.HEX", "T.LST"}));
+
+  TempDir fresh;
+  o.listing = false;
+  EXPECT_EQ(assembleLines(fresh, {" NOP", " LDAA #$100"}, o).outcome.failed, 1);
+  EXPECT_FALSE(fresh.exists("T.HEX"));
+}
+
+// Outputs are written through a symbolic link to the file it names, with
+// that file's mode; a FIFO in an output's place is refused without blocking.
+TEST(Driver, OutputsGoThroughLinksKeepModesAndRefuseSpecialFiles) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/out");
+  dir.writeFile("out/real.hex", {"old"});
+  ::chmod((dir.path() + "/out/real.hex").c_str(), 0600);
+  std::filesystem::create_symlink("out/real.hex", dir.path() + "/T.HEX");
+  Options o;
+  o.object = true;
+  ASSERT_EQ(assembleLines(dir, {" ORG $C000", " NOP"}, o).outcome.failed, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/T.HEX"));
+  EXPECT_EQ(dir.readFile("out/real.hex"), ":01C00000013E\r\n:00000001FF\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() + "/out/real.hex").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  ASSERT_EQ(::mkfifo((dir.path() + "/T.LST").c_str(), 0644), 0);
+  const int result = platform::testing::runInChild([&] {
+    const auto r = assembleLines(dir, {" NOP"}, listingOnly());
+    return r.outcome.failed == 1 && r.outcome.message.find("is a FIFO") != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0) << "-1: it hung";
 }
 
 TEST(Driver, OutputFileThatCannotBeCreatedFailsTheRun) {
