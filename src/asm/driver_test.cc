@@ -68,10 +68,12 @@ TEST(Driver, MissingIncludeOnLineSeven) {
   EXPECT_EQ(r.outcome.message, "INCLUDE file not found.");
 }
 
-// An include that names a directory or a device is no file to read (a
-// device such as /dev/zero never ends, /dev/tty would wait for the
-// keyboard); one whose reading fails (the process's own memory file fails at
-// offset 0) stops the run instead of being taken as ended.
+// An include that names a directory, a FIFO or a device is no file to read
+// (a device such as /dev/zero never ends, /dev/tty would wait for the
+// keyboard, a FIFO without a writer would block the open): each is refused
+// with what it is, without blocking (the runs are in a child that would be
+// ended were one to hang). One whose reading fails (the process's own memory
+// file fails at offset 0) stops the run instead of being taken as ended.
 TEST(Driver, IncludesThatCannotBeReadFailTheRun) {
   struct Case {
     std::string name;
@@ -81,14 +83,22 @@ TEST(Driver, IncludesThatCannotBeReadFailTheRun) {
   };
   TempDir dir;
   std::filesystem::create_directory(dir.path() + "/SUB");
-  for (const Case& c : {Case{"SUB", "INCLUDE file not found.", "!", 2},
-                        Case{"/dev/zero", "INCLUDE file not found.", "!", 2},
+  ASSERT_EQ(::mkfifo((dir.path() + "/PIPE.ASM").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path() + "/ZERO.ASM");
+  for (const Case& c : {Case{"NONE.ASM", "INCLUDE file not found.", "!", 2},
+                        Case{dir.path() + "/SUB", "INCLUDE file is a directory.", "!", 2},
+                        Case{dir.path() + "/PIPE.ASM", "INCLUDE file is a FIFO.", "!", 2},
+                        Case{dir.path() + "/ZERO.ASM", "INCLUDE file is a device.", "!", 2},
+                        Case{"/dev/null", "INCLUDE file is a device.", "!", 2},
                         Case{"/proc/self/mem", "INCLUDE file cannot be read.", "/proc/self/mem", 1}}) {
-    auto r = assembleLines(dir, {" NOP", " INCLUDE '" + c.name + "'", " NOP"});
-    EXPECT_EQ(r.outcome.failed, 1) << c.name;
-    EXPECT_EQ(r.errorSource(), c.source) << c.name;
-    EXPECT_EQ(r.outcome.errorLine, c.line) << c.name;
-    EXPECT_EQ(r.outcome.message, c.message) << c.name;
+    const int result = platform::testing::runInChild([&] {
+      auto r = assembleLines(dir, {" NOP", " INCLUDE '" + c.name + "'", " NOP"});
+      if (r.outcome.failed != 1) return 1;
+      if (r.errorSource() != c.source) return 2;
+      if (r.outcome.errorLine != c.line) return 3;
+      return r.outcome.message == c.message ? 0 : 4;
+    });
+    EXPECT_EQ(result, 0) << c.name << " (-1: it hung)";
   }
 }
 
