@@ -94,6 +94,9 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
 }  // namespace
 
 int runProgram(const std::vector<std::string>& args, const std::string& version) {
+  // A write past a file size limit is a write error to report, in batch
+  // mode as in the workbench, not the end of the program.
+  platform::ignoreFileSizeLimitSignal();
   const ProgramArguments parsed = parseProgramArguments(args);
   switch (parsed.action) {
     case ProgramArguments::Action::kHelp:
