@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/file_access.h"
 #include "editor/key_list.h"
 #include "platform/child_process_guard.h"
 #include "platform/file_names.h"
@@ -710,6 +711,37 @@ TEST_F(WorkbenchTest, TruncatedLoadWarnsRingsAndKeepsTheFirstPart) {
   EXPECT_EQ(framesShowing(warning), 2);
   EXPECT_EQ(backend.bells(), 2);
   EXPECT_EQ(read("big.asm"), big);
+}
+
+// A file that gives more bytes than the size the file system claimed for
+// it (it grew while being read) is cut at the text's room all the same,
+// with the warning: the room is never passed.
+class GrowingFiles : public editor::PosixFileAccess {
+ public:
+  bool readFile(const std::string&, std::size_t maxBytes, std::string& out,
+                editor::ReadInfo& info) override {
+    out.clear();
+    while (out.size() < maxBytes + 4096) out += std::string(62, 'g') + "\r\n";  // more than asked for
+    info = editor::ReadInfo{};
+    info.complete = true;
+    info.facts.exists = info.facts.regular = true;
+    info.facts.size = 10;
+    return true;
+  }
+};
+
+TEST_F(WorkbenchTest, AFileLongerThanItClaimedIsCutWithTheWarning) {
+  write("grow.asm", "small\n");
+  GrowingFiles files;
+  Workbench workbench(screen, clock, std::string("grow.asm"));
+  workbench.session().files = &files;
+  backend.type("<F9><F5>");
+  ASSERT_TRUE(workbench.start());
+  EXPECT_EQ(framesShowing("File TRUNCATED (Do not save) ... hit any key"), 1);
+  EXPECT_EQ(backend.bells(), 1);
+  EXPECT_EQ(editor::textLength(workbench.session()), editor::kStandardTextLimit - 5);
+  workbench.session().files = &editor::realFileAccess();
+  EXPECT_EQ(workbench.mainLoop(), 0);
 }
 
 // ---- Directory ----
