@@ -94,6 +94,9 @@ bool ListingWriter::createListingFile(const std::string& path, std::string_view 
     }
     return false;
   }
+  // A listing is made again by the next run: not worth a sync (which costs
+  // as much as the rest of a large run's writing).
+  file_.leaveUnsynced();
   // Lines are collected in buffer_ and written in large blocks.
   if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(kBufferSize);
   buffered_ = 0;

@@ -238,6 +238,7 @@ bool ReplacementFile::open(const std::string& path, SaveFailure* failure) {
   written_ = 0;
   missing_ = 0;
   writeError_ = 0;
+  synced_ = true;
   writeFailed_ = false;
   finishedOk_ = false;
   return true;
@@ -269,7 +270,7 @@ bool ReplacementFile::finish(SaveFailure* failure, std::uint64_t mayLack) {
   } else if (old_.exists && !files_.copyOwnerAndMode(fd_, old_)) {
     step = SaveStep::kMode;
     error = errno;
-  } else if (!files_.sync(fd_)) {
+  } else if (synced_ && !files_.sync(fd_)) {
     step = SaveStep::kSync;
     error = errno;
   }

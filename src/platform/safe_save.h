@@ -150,6 +150,10 @@ class ReplacementFile {
   // after a short write without it counting as a failure. Nothing is
   // replaced yet; on failure the temporary file is removed.
   bool finish(SaveFailure* failure, std::uint64_t mayLack = 0);
+  // For a file that is made again from its sources at will (the listing):
+  // finish() leaves out the sync, which costs more than such a file is
+  // worth after a crash. Everything else stays as for any replacement.
+  void leaveUnsynced() { synced_ = false; }
   // The file as finish() left it (for a later changed-on-disk test).
   const FileFacts& finished() const { return finished_; }
   // After finish(): puts the file in place of the target, with a backup of
@@ -177,6 +181,7 @@ class ReplacementFile {
   int writeError_ = 0;         // errno of the failed write
   bool writeFailed_ = false;
   bool finishedOk_ = false;
+  bool synced_ = true;
 };
 
 // Backup naming for saveFile: the backup's name for a target (links
