@@ -1,6 +1,7 @@
 # Thin wrapper over CMake.  `make run` and `make test` install what is
 # missing (Debian packages), build, and then start the workbench or run
-# every test.
+# every test. Running needs only the compiler and the terminfo headers;
+# the test tools come with `make test`.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -8,16 +9,29 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CTEST_JOBS ?= $(JOBS)
 
-PACKAGES = g++ make cmake pkg-config libncurses-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev clang libclang-rt-14-dev binutils-m68hc1x srecord tmux
+RUN_PACKAGES  = g++ make cmake pkg-config libncurses-dev
+TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
+                tmux binutils-m68hc1x srecord
 
-.PHONY: all setup build run test test-asan test-tsan fuzz bench clean
+PREFIX     ?= /usr/local
+
+# Set by `make test`: the configuration then fails without GoogleTest
+# instead of building no tests.
+REQUIRE_TESTS ?= OFF
+
+# Test files whose names contain "tsan" are the ThreadSanitizer stage's
+# tests; the stage is skipped while there are none.
+TSAN_TESTS   = $(wildcard src/*/*tsan*_test.cc)
+TSAN_TARGETS = $(sort $(foreach f,$(TSAN_TESTS),$(word 2,$(subst /, ,$(f)))_tsan_tests))
+
+.PHONY: all setup setup-run setup-test build run install test test-asan test-tsan fuzz bench clean
 
 all: build
 
-setup:
+# Installs the packages of $(1) that are missing.
+define install_missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -29,34 +43,55 @@ setup:
 	  $$SUDO apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq$$missing; \
 	fi
+endef
 
-build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+setup: setup-run
+
+setup-run:
+	$(call install_missing,$(RUN_PACKAGES))
+
+setup-test:
+	$(call install_missing,$(TEST_PACKAGES))
+
+build: setup-run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_REQUIRE_TESTS=$(REQUIRE_TESTS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/vorn examples/demo.asm
 
+# The program, EDHELP.HLP and the manual page under $(PREFIX), from a
+# finished build (so that `sudo make install` builds nothing as root).
+install:
+	@test -x $(BUILD)/vorn || { echo "Nothing built yet: run make build first."; exit 1; }
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 # The sanitizer builds and the fuzz run come first, so that the closing
 # lines are the summary of the plain build's test run.
-test: build
+test: setup-test
+	$(MAKE) --no-print-directory build REQUIRE_TESTS=ON
 	$(MAKE) --no-print-directory test-asan test-tsan
 	$(MAKE) --no-print-directory fuzz-run
 	cd $(BUILD) && ctest --output-on-failure -j $(CTEST_JOBS)
 
-test-asan:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_BENCH=OFF
+test-asan: setup-test
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_BENCH=OFF -DVORN_REQUIRE_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(CTEST_JOBS)
 
-# Only the tests labelled tsan (the serial ring) run under ThreadSanitizer.
-test-tsan:
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORN_TSAN=ON -DVORN_BENCH=OFF
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && ctest --output-on-failure -L tsan --no-tests=ignore
+# Only the tests of the *tsan*_test.cc files (the serial line's threads)
+# are built and run under ThreadSanitizer.
+test-tsan: setup-test
+ifeq ($(strip $(TSAN_TESTS)),)
+	@echo "ThreadSanitizer stage skipped: no test file with tsan in its name under src/"
+else
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORN_TSAN=ON -DVORN_BENCH=OFF -DVORN_REQUIRE_TESTS=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -L tsan
+endif
 
-fuzz: setup
+fuzz: setup-test
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug \
 	  -DVORN_FUZZ=ON -DVORN_SANITIZE=ON -DVORN_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)
@@ -67,7 +102,7 @@ fuzz: setup
 FUZZ_TIME  ?= 30
 FUZZ_BUILD ?= build-fuzz
 .PHONY: fuzz-run
-fuzz-run: setup
+fuzz-run: setup-test
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug \
 	  -DVORN_FUZZ=ON -DVORN_SANITIZE=ON -DVORN_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target assemble_fuzz
@@ -79,7 +114,8 @@ fuzz-run: setup
 	  if [ $$status -ne 0 ]; then tail -n 60 $(FUZZ_BUILD)/fuzz.log; else tail -n 1 $(FUZZ_BUILD)/fuzz.log; fi; \
 	  exit $$status
 
-bench: build
+bench: setup-test
+	$(MAKE) --no-print-directory build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-fuzz

@@ -103,8 +103,10 @@ int runOnce(const std::string& dir, bool listing, double& seconds, long& peakKb)
   if (chdir(dir.c_str()) != 0) return 1;  // include files are found from here
   vorn::asm_::AssemblyOutcome outcome;
   const auto start = std::chrono::steady_clock::now();
-  vorn::asm_::assemble(dir + "/MAIN.ASM", text, listing, true, 's', listing, false, listing,
-                       outcome);
+  const vorn::asm_::AssemblyOptions options{.listingOn = listing, .objectOn = true,
+                                             .objectKind = 's', .cycleCounterOn = listing,
+                                             .includesView = listing};
+  vorn::asm_::assemble(dir + "/MAIN.ASM", text, options, outcome);
   seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

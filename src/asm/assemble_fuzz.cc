@@ -66,12 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (length > 0) std::memcpy(text.get(), data, length);
   if (endMark) text[length] = 0x1A;
 
-  const vorn::asm_::FixedClock clock(vorn::asm_::DateTime{2026, 1, 2, 3, 4});
+  const vorn::platform::FixedClock clock(vorn::platform::DateTime{2026, 1, 2, 3, 4});
   vorn::asm_::AssemblyHooks hooks;
   hooks.clock = &clock;
   vorn::asm_::AssemblyOutcome outcome;
   const char kind = (length & 1) != 0 ? 'h' : 's';
-  vorn::asm_::assemble(dir + "/FUZZ.ASM", std::string_view(text.get(), viewLength), true, true,
-                       kind, true, true, true, outcome, hooks);
+  const vorn::asm_::AssemblyOptions options{.listingOn = true, .objectOn = true, .objectKind = kind,
+                                           .cycleCounterOn = true, .macrosView = true,
+                                           .includesView = true};
+  vorn::asm_::assemble(dir + "/FUZZ.ASM", std::string_view(text.get(), viewLength), options,
+                       outcome, hooks);
   return 0;
 }

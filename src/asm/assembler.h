@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace vorn::asm_ {
 
 // What a run reports back. On success only `failed` is written (0); on
@@ -33,49 +35,46 @@ struct AssemblyOutcome {
   std::string message;
 };
 
-// The progress fields of the assemble window: text written at an absolute
-// 1-based screen row and column (rows 12, 14, 16, 18 of the window).
-class ProgressDisplay {
- public:
-  virtual ~ProgressDisplay() = default;
-  virtual void writeAt(int row, int column, std::string_view text) = 0;
+// The six options of a run, as the Options menu and batch mode's flags set
+// them.
+struct AssemblyOptions {
+  bool listingOn = false;       // write NAME.lst
+  bool objectOn = false;        // write the object file
+  char objectKind = 'h';        // 'h' NAME.hex (Intel HEX), any other NAME.s19
+  bool cycleCounterOn = false;  // cycle column in the listing
+  bool macrosView = false;      // list the lines of macro expansions
+  bool includesView = false;    // list the lines of include files
+  friend bool operator==(const AssemblyOptions&, const AssemblyOptions&) = default;
 };
 
-// Shows nothing (batch mode, tests).
-class NullProgressDisplay final : public ProgressDisplay {
+// What a run reports while it goes, for whoever shows its progress; how it
+// is shown is the receiver's business. The calls come in run order:
+// passStarted(1), sourceChanged for the editor text, then for every line
+// fetched lineRead, for every label defined in pass 1 labelDefined, and
+// sourceChanged whenever reading moves into an include file or back out of
+// one; passStarted(2) when pass 2 begins (its counts start again from 0).
+// lineRead comes once per line, so a receiver should do little there.
+class AssemblyProgress {
  public:
-  void writeAt(int, int, std::string_view) override {}
+  virtual ~AssemblyProgress() = default;
+  virtual void passStarted(int pass) = 0;
+  // `name`: the include file's name as written in its INCLUDE operand;
+  // empty for the editor text.
+  virtual void sourceChanged(std::string_view name) = 0;
+  // After each fetch: the lines fetched in this pass, and the number of the
+  // line within the source it came from.
+  virtual void lineRead(std::uint16_t totalLines, std::uint16_t sourceLine) = 0;
+  // The labels defined so far.
+  virtual void labelDefined(std::uint16_t labelCount) = 0;
 };
 
-// Local date and time for the listing title.
-struct DateTime {
-  int year = 0;    // four digits
-  int month = 0;   // 1..12
-  int day = 0;     // 1..31
-  int hour = 0;    // 0..23
-  int minute = 0;  // 0..59
-};
-
-class Clock {
+// Shows nothing.
+class NoProgress final : public AssemblyProgress {
  public:
-  virtual ~Clock() = default;
-  virtual DateTime now() const = 0;
-};
-
-// The system's local time.
-class SystemClock final : public Clock {
- public:
-  DateTime now() const override;
-};
-
-// Always the same moment (listing tests).
-class FixedClock final : public Clock {
- public:
-  explicit FixedClock(DateTime when) : when_(when) {}
-  DateTime now() const override { return when_; }
-
- private:
-  DateTime when_;
+  void passStarted(int) override {}
+  void sourceChanged(std::string_view) override {}
+  void lineRead(std::uint16_t, std::uint16_t) override {}
+  void labelDefined(std::uint16_t) override {}
 };
 
 // Sees the code of every line that went through its pass-2 step, at the
@@ -88,28 +87,23 @@ class CodeObserver {
 };
 
 // The outside world of a run. Null members mean: show nothing, system
-// clock, nobody watching.
+// clock (the listing title's date and time), nobody watching.
 struct AssemblyHooks {
-  ProgressDisplay* progress = nullptr;
-  const Clock* clock = nullptr;
+  AssemblyProgress* progress = nullptr;
+  const platform::Clock* clock = nullptr;
   CodeObserver* observer = nullptr;
 };
 
-// Assembles sourceText. The eight entry parameters, in order:
-//   sourceName      the editor's file name with its path; names the output
-//                   files and the listing title
-//   sourceText      the editor's text: CR LF separated lines ended by 0x1A.
-//                   Nothing past the view is read; its end counts as 0x1A.
-//   listingOn       write NAME.lst
-//   objectOn        write the object file
-//   objectKind      'h' selects NAME.hex (Intel HEX), any other NAME.s19
-//   cycleCounterOn  cycle column in the listing
-//   macrosView      list the lines of macro expansions
-//   includesView    list the lines of include files
+// Assembles sourceText.
+//   sourceName  the editor's file name with its path; names the output
+//               files (beside it, platform::companionName) and the listing
+//               title
+//   sourceText  the editor's text: CR LF separated lines ended by 0x1A.
+//               Nothing past the view is read; its end counts as 0x1A.
+//   options     what to write and list
 // The result goes into `outcome`. Never throws; runs to completion.
 void assemble(std::string_view sourceName, std::string_view sourceText,
-              bool listingOn, bool objectOn, char objectKind,
-              bool cycleCounterOn, bool macrosView, bool includesView,
-              AssemblyOutcome& outcome, const AssemblyHooks& hooks = {});
+              const AssemblyOptions& options, AssemblyOutcome& outcome,
+              const AssemblyHooks& hooks = {});
 
 }  // namespace vorn::asm_

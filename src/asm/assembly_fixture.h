@@ -111,15 +111,17 @@ struct Result {
 // Assembles the lines as editor text named T.ASM inside `dir`.
 inline Result assembleLines(const TempDir& dir, const std::vector<std::string>& lines,
                             const Options& options = {}) {
-  static const FixedClock clock(DateTime{2024, 3, 5, 9, 7});
+  static const platform::FixedClock clock(platform::DateTime{2024, 3, 5, 9, 7});
   Result result;
   CollectingObserver observer;
   AssemblyHooks hooks;
   hooks.clock = &clock;
   hooks.observer = &observer;
   const std::string text = editorText(lines);
-  assemble(dir.path() + "/T.ASM", text, options.listing, options.object, options.kind,
-           options.cycles, options.macros, options.includes, result.outcome, hooks);
+  const AssemblyOptions run{.listingOn = options.listing, .objectOn = options.object,
+                            .objectKind = options.kind, .cycleCounterOn = options.cycles,
+                            .macrosView = options.macros, .includesView = options.includes};
+  assemble(dir.path() + "/T.ASM", text, run, result.outcome, hooks);
   result.lines = std::move(observer.lines);
   return result;
 }
@@ -127,7 +129,7 @@ inline Result assembleLines(const TempDir& dir, const std::vector<std::string>& 
 // A run state ready for the single steps (operand block, symbol table,
 // a progress display that shows nothing).
 inline std::unique_ptr<RunState> newRunState() {
-  static NullProgressDisplay nothing;
+  static NoProgress nothing;
   auto run = std::make_unique<RunState>();
   run->fields.operandBlock = static_cast<char(*)[kOperandCapacity]>(
       run->arena.allocate(sizeof(char[kOperandCapacity]) * kMaxOperands, alignof(char)));

@@ -1,7 +1,5 @@
 // The driver: start of a run, pass 1, pass 2 and the end of the run.
 
-#include <charconv>
-#include <ctime>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,20 +18,9 @@
 namespace vorn::asm_ {
 namespace {
 
-// A decimal number padded with blanks on the right to `width`.
-std::string_view decimal(char (&buffer)[16], unsigned value, std::size_t width = 0) {
-  char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  auto length = static_cast<std::size_t>(end - buffer);
-  while (length < width && length < sizeof buffer) buffer[length++] = ' ';
-  return {buffer, length};
-}
-
 void showCounters(RunState& run) {
   if (!run.showProgress) return;
-  char buffer[16];
-  run.progress->writeAt(16, 38, decimal(buffer, run.totalLines));
-  const bool padded = run.pass == 1 && run.level > 1;
-  run.progress->writeAt(16, 45, decimal(buffer, run.levels[run.level].lineCount, padded ? 4 : 0));
+  run.progress->lineRead(run.totalLines, run.levels[run.level].lineCount);
 }
 
 class Run {
@@ -116,8 +103,7 @@ void Run::endOfPass1() {
   r.skipMacroBody = false;
   if (r.listingOn) listing_.writeFirstPageHeader();
   if (r.fatalState == kFatalNone) {
-    r.progress->writeAt(18, 24, "         Pass 2 : assembling");
-    r.progress->writeAt(16, 38, "              ");
+    r.progress->passStarted(2);
     r.levels[1].lineCount = 0;
     r.totalLines = 0;
   }
@@ -217,19 +203,11 @@ void fail(AssemblyOutcome& outcome, std::string message) {
 
 }  // namespace
 
-DateTime SystemClock::now() const {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min};
-}
-
-void assemble(std::string_view sourceName, std::string_view sourceText, bool listingOn,
-              bool objectOn, char objectKind, bool cycleCounterOn, bool macrosView,
-              bool includesView, AssemblyOutcome& outcome, const AssemblyHooks& hooks) {
-  NullProgressDisplay nullProgress;
-  SystemClock systemClock;
+void assemble(std::string_view sourceName, std::string_view sourceText,
+              const AssemblyOptions& options, AssemblyOutcome& outcome,
+              const AssemblyHooks& hooks) {
+  NoProgress noProgress;
+  platform::SystemClock systemClock;
   auto state = std::make_unique<RunState>();
   RunState& run = *state;
   ListingWriter listing;
@@ -244,14 +222,17 @@ void assemble(std::string_view sourceName, std::string_view sourceText, bool lis
   run.levels[1].lineCount = 0;
   run.numberBase = 16;
   setEditorText(run, sourceText);
-  run.progress = hooks.progress != nullptr ? hooks.progress : &nullProgress;
+  run.progress = hooks.progress != nullptr ? hooks.progress : &noProgress;
   run.showProgress = hooks.progress != nullptr;
-  run.listingOn = listingOn;
-  run.objectOn = objectOn;
-  run.objectKind = objectKind;
-  run.cycleCounterOn = cycleCounterOn;
-  run.macrosView = macrosView;
-  run.includesView = includesView;
+  run.listingOn = options.listingOn;
+  run.objectOn = options.objectOn;
+  run.objectKind = options.objectKind;
+  run.cycleCounterOn = options.cycleCounterOn;
+  run.macrosView = options.macrosView;
+  run.includesView = options.includesView;
+  const bool objectOn = options.objectOn;
+  const char objectKind = options.objectKind;
+  const bool listingOn = options.listingOn;
 
   std::string error;
   if (objectOn) {
@@ -262,7 +243,7 @@ void assemble(std::string_view sourceName, std::string_view sourceText, bool lis
     }
   }
   if (listingOn) {
-    const Clock& clock = hooks.clock != nullptr ? *hooks.clock : systemClock;
+    const platform::Clock& clock = hooks.clock != nullptr ? *hooks.clock : systemClock;
     const std::string path = platform::companionName(sourceName, "lst");
     if (!listing.createListingFile(path, sourceName, clock.now(), &error)) {
       object.discardObjectFile();
@@ -274,7 +255,7 @@ void assemble(std::string_view sourceName, std::string_view sourceText, bool lis
   run.locationCounter = 0;
   run.symbols.reset(&run.arena);
   run.choices.reset(&run.arena);
-  run.progress->writeAt(18, 24, "         Pass 1 : reading");
+  run.progress->passStarted(1);
   showSourceName(run);
 
   Run passes(run, listing, object, hooks.observer);

@@ -289,36 +289,41 @@ TEST(Driver, OutputFileThatCannotBeCreatedFailsTheRun) {
   EXPECT_EQ(r.outcome.errorSource[1], '!');
 }
 
-class CountingProgress final : public ProgressDisplay {
+class RecordingProgress final : public AssemblyProgress {
  public:
-  void writeAt(int row, int column, std::string_view text) override {
-    writes.push_back(std::to_string(row) + "," + std::to_string(column) + ":" + std::string(text));
+  void passStarted(int pass) override { events.push_back("pass " + std::to_string(pass)); }
+  void sourceChanged(std::string_view name) override {
+    events.push_back("source " + std::string(name.empty() ? "(editor)" : name));
   }
-  std::vector<std::string> writes;
+  void lineRead(std::uint16_t total, std::uint16_t line) override {
+    events.push_back("line " + std::to_string(total) + " " + std::to_string(line));
+  }
+  void labelDefined(std::uint16_t count) override {
+    events.push_back("labels " + std::to_string(count));
+  }
+  std::vector<std::string> events;
 };
 
-TEST(Driver, ProgressFields) {
+// The events of a run with an include file, in order: pass 2 counts from
+// the start again, and leaving the include file is reported before the
+// line read after it (whose number is then the editor text's).
+TEST(Driver, ProgressEvents) {
   TempDir dir;
-  CountingProgress progress;
+  RecordingProgress progress;
   AssemblyHooks hooks;
   hooks.progress = &progress;
   AssemblyOutcome outcome;
-  dir.writeFile("INC.ASM", {" NOP", " NOP"});
+  dir.writeFile("INC.ASM", {" NOP", "C NOP"});
   const std::string text = testing::editorText({"A NOP", " INCLUDE 'INC.ASM'", "B NOP"});
-  assemble(dir.path() + "/T.ASM", text, false, false, 'h', false, false, false, outcome, hooks);
+  assemble(dir.path() + "/T.ASM", text, AssemblyOptions{}, outcome, hooks);
   ASSERT_EQ(outcome.failed, 0);
-  auto has = [&](const std::string& w) {
-    return std::find(progress.writes.begin(), progress.writes.end(), w) != progress.writes.end();
-  };
-  EXPECT_TRUE(has("18,24:         Pass 1 : reading"));
-  EXPECT_TRUE(has("18,24:         Pass 2 : assembling"));
-  EXPECT_TRUE(has("16,38:              "));
-  EXPECT_TRUE(has("14,38:2"));
-  EXPECT_TRUE(has("12,37:(editor)            "));
-  EXPECT_TRUE(has("12,37:INC.ASM             "));
-  EXPECT_TRUE(has("16,45:1   "));  // an include file's count, pass 1
-  EXPECT_TRUE(has("16,38:5"));
-  EXPECT_TRUE(has("16,45:     "));
+  const std::vector<std::string> expected = {
+      "pass 1",   "source (editor)", "line 1 1",       "labels 1", "line 2 2",
+      "source INC.ASM", "line 3 1", "source (editor)", "line 4 2", "labels 2",
+      "line 5 3", "labels 3",
+      "pass 2",   "line 1 1",        "line 2 2",       "source INC.ASM", "line 3 1",
+      "source (editor)", "line 4 2", "line 5 3"};
+  EXPECT_EQ(progress.events, expected);
 }
 
 }  // namespace

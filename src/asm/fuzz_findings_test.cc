@@ -65,7 +65,7 @@ TEST_P(FuzzFinding, RunEndsWithTheExpectedOutcome) {
   std::string text;
   for (const std::string& line : f.lines) text += line + "\r\n";
   text += '\x1A';
-  const FixedClock clock(DateTime{2026, 1, 2, 3, 4});
+  const platform::FixedClock clock(platform::DateTime{2026, 1, 2, 3, 4});
   AssemblyHooks hooks;
   hooks.clock = &clock;
   AssemblyOutcome outcome;
@@ -73,7 +73,10 @@ TEST_P(FuzzFinding, RunEndsWithTheExpectedOutcome) {
   // the current directory.
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  assemble(dir.file("MAIN.ASM"), text, true, true, 'h', true, true, true, outcome, hooks);
+  assemble(dir.file("MAIN.ASM"), text,
+           AssemblyOptions{.listingOn = true, .objectOn = true, .objectKind = 'h',
+                           .cycleCounterOn = true, .macrosView = true, .includesView = true},
+           outcome, hooks);
   std::filesystem::current_path(previous);
   EXPECT_EQ(outcome.failed, f.message[0] == '\0' ? 0 : 1) << f.what;
   EXPECT_EQ(outcome.message, f.message) << f.what;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -219,11 +218,7 @@ void defineLabel(RunState& run) {
     ++run.labelCount;
     run.currentSymbol = node;
   }
-  if (run.showProgress) {
-    char digits[8];
-    const char* end = std::to_chars(digits, digits + sizeof digits, run.labelCount).ptr;
-    run.progress->writeAt(14, 38, std::string_view(digits, static_cast<std::size_t>(end - digits)));
-  }
+  if (run.showProgress) run.progress->labelDefined(run.labelCount);
 }
 
 }  // namespace vorn::asm_

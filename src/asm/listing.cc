@@ -81,7 +81,7 @@ void appendTwoDigits(std::string& out, int value) {
 ListingWriter::~ListingWriter() = default;  // the file drops what was not kept
 
 bool ListingWriter::createListingFile(const std::string& path, std::string_view sourceName,
-                                      const DateTime& now, std::string* error) {
+                                      const platform::DateTime& now, std::string* error) {
   file_.discard();
   finished_ = false;
   platform::SaveFailure failure;

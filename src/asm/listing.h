@@ -44,7 +44,7 @@ class ListingWriter {
   // the page title is built from the file-name part of `sourceName` and
   // `now`. Returns false with `error` set when the file cannot be created.
   bool createListingFile(const std::string& path, std::string_view sourceName,
-                         const DateTime& now, std::string* error);
+                         const platform::DateTime& now, std::string* error);
   bool isOpen() const { return file_.isOpen(); }
 
   // Completes the file beside its name (synced, closed) without putting it

@@ -25,7 +25,7 @@ TEST_P(PageSize, RefusedWhenTheListingCouldNotWork) {
   tools::ScratchDirectory dir;
   const std::string text = std::string(" NOP\r\n") + c.directive + "\r\n NOP\r\n\x1A";
   AssemblyOutcome outcome;
-  assemble(dir.file("P.ASM"), text, true, false, 'h', false, false, false, outcome);
+  assemble(dir.file("P.ASM"), text, AssemblyOptions{.listingOn = true}, outcome);
   EXPECT_EQ(outcome.failed, c.accepted ? 0 : 1) << c.directive;
   if (!c.accepted) {
     EXPECT_EQ(outcome.message, "Parameter : invalid, too large, missing, or out of range");
@@ -48,11 +48,11 @@ TEST(PageSize, SmallestValuesStillListEveryLine) {
   std::string text = " PAGELENGTH !9\r\n PAGEWIDTH !38\r\n";
   for (int i = 0; i < 3; ++i) text += " NOP ; a comment long enough to wrap at thirty-eight\r\n";
   text += '\x1A';
-  const FixedClock clock(DateTime{2026, 1, 2, 3, 4});
+  const platform::FixedClock clock(platform::DateTime{2026, 1, 2, 3, 4});
   AssemblyHooks hooks;
   hooks.clock = &clock;
   AssemblyOutcome outcome;
-  assemble(dir.file("P.ASM"), text, true, false, 'h', false, false, false, outcome, hooks);
+  assemble(dir.file("P.ASM"), text, AssemblyOptions{.listingOn = true}, outcome, hooks);
   ASSERT_EQ(outcome.failed, 0) << outcome.message;
   const std::vector<std::string> lines = tools::crLfLines(tools::readWholeFile(dir.file("P.LST")));
   // With 9 lines a page holds its header and one line; at width 38 the

@@ -55,12 +55,14 @@ TEST_P(ListingFixture, MatchesTheExpectedText) {
 
   std::string text = tools::readWholeFile(dir.file(f.source));
   text += '\x1A';
-  const FixedClock clock(DateTime{2026, 1, 2, 3, 4});
+  const platform::FixedClock clock(platform::DateTime{2026, 1, 2, 3, 4});
   AssemblyHooks hooks;
   hooks.clock = &clock;
   AssemblyOutcome outcome;
-  assemble(dir.file(f.source), text, true, false, 'h', f.cycles, f.macros, f.includes, outcome,
-           hooks);
+  assemble(dir.file(f.source), text,
+           AssemblyOptions{.listingOn = true, .cycleCounterOn = f.cycles, .macrosView = f.macros,
+                           .includesView = f.includes},
+           outcome, hooks);
   std::filesystem::current_path(previous);
   EXPECT_EQ(outcome.failed, f.fails ? 1 : 0) << outcome.message;
 

@@ -19,7 +19,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-const DateTime kWhen{2026, 3, 7, 9, 5};
+const platform::DateTime kWhen{2026, 3, 7, 9, 5};
 const std::string kTitle =
     "TEST.ASM               Assembled with VORN   03/07/2026  09:05  PAGE ";
 

@@ -30,7 +30,8 @@ ObjectRun assembleObject(const tools::ScratchDirectory& dir, const std::vector<s
   for (const std::string& line : lines) text += line + "\r\n";
   text += '\x1A';
   ObjectRun run;
-  assemble(dir.file("prog.asm"), text, false, objectOn, kind, false, false, false, run.outcome);
+  assemble(dir.file("prog.asm"), text, AssemblyOptions{.objectOn = objectOn, .objectKind = kind},
+           run.outcome);
   run.path = dir.file(kind == 'h' ? "prog.hex" : "prog.s19");
   bool allEnded = false;
   run.records = tools::crLfLines(tools::readWholeFile(run.path), &allEnded);

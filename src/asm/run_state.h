@@ -165,8 +165,8 @@ struct RunState {
   bool includesView = false;
   bool listingOpen = false;  // a listing file was created
 
-  ProgressDisplay* progress = nullptr;  // never null during a run
-  bool showProgress = true;             // false: nobody looks, skip the counters
+  AssemblyProgress* progress = nullptr;  // never null during a run
+  bool showProgress = true;              // false: nobody looks, skip the counters
 
   const TemplateIndex templates;
 

@@ -51,10 +51,8 @@ void closeTopInclude(RunState& run) {
 }  // namespace
 
 void showSourceName(RunState& run) {
-  std::string name = run.level == 1 ? std::string("(editor)")
-                                    : std::string(run.levels[run.level].name.data());
-  name.resize(std::max<std::size_t>(name.size(), 20), ' ');
-  run.progress->writeAt(12, 37, name);
+  run.progress->sourceChanged(run.level == 1 ? std::string_view()
+                                             : std::string_view(run.levels[run.level].name.data()));
 }
 
 namespace {
@@ -262,7 +260,6 @@ void readSourceLine(RunState& run) {
     if (ended) {
       closeTopInclude(run);
       showSourceName(run);
-      run.progress->writeAt(16, 45, "     ");
     }
   }
   normaliseLine(line);

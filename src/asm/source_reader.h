@@ -36,7 +36,7 @@ void setEditorText(RunState& run, std::string_view text);
 // Back to the start of the editor text.
 void rewindText(RunState& run);
 
-// Shows the name of the source now being read on the assemble window.
+// Tells the run's progress receiver which source is being read now.
 void showSourceName(RunState& run);
 
 }  // namespace vorn::asm_

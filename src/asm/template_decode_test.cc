@@ -169,7 +169,7 @@ TEST(TemplateDecode, EveryInstructionTemplateReadsBackThroughObjdump) {
 
   tools::ScratchDirectory dir;
   AssemblyOutcome outcome;
-  assemble(dir.file("all.asm"), text, false, true, 'h', false, false, false, outcome);
+  assemble(dir.file("all.asm"), text, AssemblyOptions{.objectOn = true}, outcome);
   ASSERT_EQ(outcome.failed, 0) << "line " << outcome.errorLine << ": " << outcome.message;
 
   const std::string hexFile = dir.file("all.hex");

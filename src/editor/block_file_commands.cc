@@ -11,15 +11,16 @@ namespace {
 enum class Asked { kName, kStop };
 
 // Prompts for the block file name and expands it. kStop when the command
-// ends: Ctrl-U, an exit key, or a name cut at a blank or delimiter (and,
-// when `emptyStops`, an empty name).
-Asked askName(CommandHost& host, std::string_view prompt, bool emptyStops, std::string& fullName) {
+// ends: Ctrl-U, an exit key, an empty name (it names no file; expanded, it
+// would name the directory with the default extension), or a name cut at a
+// blank or delimiter.
+Asked askName(CommandHost& host, std::string_view prompt, std::string& fullName) {
   RememberedInput& input = host.findState().prompts.blockFileName;
   PromptResult r = promptInput(host.statusRow(), prompt, input, host.keys());
   host.invalidateStatus();
   if (r.end == PromptEnd::kExit) host.endRun(r.exitCode);
   if (r.end != PromptEnd::kAccepted) return Asked::kStop;
-  if (emptyStops && input.value.empty()) return Asked::kStop;
+  if (input.value.empty()) return Asked::kStop;
   bool cut = false;
   fullName = host.expandFileName(input.value, &cut);
   return cut ? Asked::kStop : Asked::kName;
@@ -28,7 +29,10 @@ Asked askName(CommandHost& host, std::string_view prompt, bool emptyStops, std::
 // "Overwrite old NAME (Y/N)? ": true for Y, false for N (either case).
 bool overwriteAnswer(CommandHost& host, const std::string& fullName) {
   const StatusRow& status = host.statusRow();
-  int column = writeStatusText(status, "Overwrite old " + fullName + " (Y/N)? ", 2);
+  // A long name gives way in its middle; the question stays whole.
+  constexpr std::string_view kBefore = "Overwrite old ", kAfter = " (Y/N)? ";
+  const int room = status.width - static_cast<int>(kBefore.size() + kAfter.size()) - 1;
+  int column = writeStatusText(status, std::string(kBefore) + fitShown(fullName, room) + std::string(kAfter), 2);
   host.invalidateStatus();
   const int last = status.column + status.width - 1;
   status.screen->placeCursor(status.row, column <= last ? column : last);
@@ -63,7 +67,7 @@ void writeBlockCommand(CommandHost& host) {
   if (block.start >= block.end) return;
   for (;;) {
     std::string fullName;
-    if (askName(host, "Write block to file", true, fullName) == Asked::kStop) return;
+    if (askName(host, "Write block to file", fullName) == Asked::kStop) return;
     // A directory, FIFO or device is never replaced: said before asking.
     if (const platform::OpenRefusal why = blockFileRefusal(fullName); why != platform::OpenRefusal::kNone) {
       tell(host, unableToCreate(fullName, why));
@@ -92,7 +96,7 @@ void readBlockCommand(CommandHost& host) {
   const std::size_t room = free > kReadReserve ? free - kReadReserve : 0;
   for (;;) {
     std::string fullName;
-    if (askName(host, "Read block from file", false, fullName) == Asked::kStop) return;
+    if (askName(host, "Read block from file", fullName) == Asked::kStop) return;
     BlockReadResult read = readBlockFile(fullName, room);
     if (read.status == BlockReadStatus::kNotFound) {
       tell(host, "File " + fullName + " not found");

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -54,6 +55,27 @@ TEST_F(BlockCommandTest, WriteAsksBeforeOverwritingAndNGoesBackToTheName) {
   EXPECT_FALSE(host.modified);
   EXPECT_TRUE(host.statusShown("Overwrite old " + file + " (Y/N)? "));
   EXPECT_TRUE(host.statusShown("Write block to file: " + file));
+}
+
+// A long name gives way in the middle; the question itself stays whole.
+TEST_F(BlockCommandTest, OverwriteQuestionWithALongNameKeepsItsEnd) {
+  fake::FakeHost host;
+  host.textBytes = "AAA\r\n";
+  host.blockRange = {0, 3};
+  // Short enough for the name input (64), too long for the row with the
+  // question around it.
+  ASSERT_EQ(::mkdir(path(std::string(35, 'd')).c_str(), 0700), 0);
+  const std::string file = path(std::string(35, 'd') + "/OUT.ASM");
+  ASSERT_LE(file.size(), 64u);
+  ASSERT_GT(file.size() + 22, 80u);
+  put(file, "old");
+  host.type(file + "<Enter>Y");
+  writeBlockCommand(host);
+  EXPECT_EQ(contents(file), "AAA\x1A");
+  bool whole = false;
+  for (const std::string& row : host.statusRows())
+    whole = whole || (row.rfind("Overwrite old ", 0) == 0 && row.find("d/OUT.ASM (Y/N)? ") != std::string::npos);
+  EXPECT_TRUE(whole);
 }
 
 TEST_F(BlockCommandTest, WriteDoesNothingForAHiddenOrEmptyBlockOrName) {
@@ -178,6 +200,25 @@ TEST_F(BlockCommandTest, AFifoIsRefusedAtReadAndWriteWithoutBlocking) {
     return host.backend().exhausted() ? 0 : 5;
   });
   EXPECT_EQ(result, 0) << "-1: it hung";
+}
+
+// An empty name names no file: nothing is looked for, nothing changes.
+// A file named as the directory with the default extension (what an empty
+// name expands to) is not read.
+TEST_F(BlockCommandTest, ReadWithAnEmptyNameDoesNothing) {
+  fake::FakeHost host;
+  host.textBytes = "AAA\r\n";
+  put(dir_ + ".ASM", "not this");
+  put(dir_ + ".asm", "not this");
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  host.type("<Enter>");
+  readBlockCommand(host);
+  std::remove((dir_ + ".ASM").c_str());
+  std::remove((dir_ + ".asm").c_str());
+  EXPECT_EQ(host.textBytes, "AAA\r\n");
+  EXPECT_FALSE(host.modified);
+  EXPECT_TRUE(host.backend().exhausted());
+  EXPECT_EQ(host.backend().overrun(), 0);
 }
 
 TEST_F(BlockCommandTest, ReadLargerThanFreeSpaceLess500InsertsNothing) {

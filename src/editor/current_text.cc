@@ -13,7 +13,8 @@ std::string currentText(const EditorSession& session, bool* modified) {
   std::string out(text);
   // Only a line that was edited counts: a cursor line whose trailing blanks
   // the LineBuffer does not keep is no change (storing it marks nothing
-  // modified either).
+  // modified either), and a line held only in part and not edited is all
+  // in the text already.
   if (const EditorState* s = session.state.get(); s && s->lineChanged && s->lineStart <= text.size()) {
     const std::size_t oldLength = std::min(s->loadedBytes, text.size() - s->lineStart);
     const std::string line = s->line.content();

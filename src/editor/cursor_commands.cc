@@ -28,11 +28,11 @@ int firstWordCell(std::string_view bytes) {
   return 0;
 }
 
-// The cell after the last non-blank of the line's text (at most 250).
-int endOfTextCell(std::string_view bytes) {
+// The text offset just after the last non-blank of the line at lineStart.
+std::size_t endOfLineText(const EditorState& s, std::size_t lineStart) {
+  std::string_view bytes = bytesOfLine(s, lineStart);
   std::size_t n = bytes.find_last_not_of(' ');
-  int cells = n == std::string_view::npos ? 0 : LineBuffer::cellsNeeded(bytes.substr(0, n + 1));
-  return std::min(cells + 1, LineBuffer::kCells);
+  return lineStart + (n == std::string_view::npos ? 0 : n + 1);
 }
 
 // Stores the cursor line, then moves to the line `target` names (computed
@@ -82,7 +82,7 @@ void wordLeft(EditorState& s) {
   if (c < 1) {
     std::size_t prev = previousLineStart(s, s.lineStart);
     if (prev == SIZE_MAX || !storeLine(s)) return;
-    enterLine(s, prev, endOfTextCell(bytesOfLine(s, prev)));
+    setCursorOffset(s, endOfLineText(s, prev));
     return;
   }
   while (c >= 1 && !isWordDelimiter(s.line.at(c))) --c;
@@ -207,8 +207,7 @@ void textStart(EditorState& s) {
 
 void textEnd(EditorState& s) {
   if (!storeLine(s)) return;
-  std::size_t last = lineStartOf(s, s.session.text.textLength);
-  enterLine(s, last, endOfTextCell(bytesOfLine(s, last)));
+  setCursorOffset(s, endOfLineText(s, lineStartOf(s, s.session.text.textLength)));
 }
 
 void noErrors(EditorState& s) { showErrorAndWait(s, "*** No Errors Found"); }

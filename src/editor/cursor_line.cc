@@ -32,11 +32,36 @@ std::size_t bytesFitting(std::string_view bytes, int cells) {
   return n;
 }
 
+// How the LineBuffer differs from the bytes it was filled from: the line
+// as it would be stored, and how many bytes at its start and at its end
+// are the same in both.
+struct LineDifference {
+  std::string content;
+  std::string_view old;
+  std::size_t prefix = 0;
+  std::size_t suffix = 0;
+};
+
+LineDifference lineDifference(const EditorState& s) {
+  LineDifference d;
+  d.content = s.line.content();
+  d.old = std::string_view(reinterpret_cast<const char*>(s.session.text.data()) + s.lineStart, s.loadedBytes);
+  const std::size_t limit = std::min(d.content.size(), d.old.size());
+  while (d.prefix < limit && d.content[d.prefix] == d.old[d.prefix]) ++d.prefix;
+  while (d.suffix < limit - d.prefix &&
+         d.content[d.content.size() - 1 - d.suffix] == d.old[d.old.size() - 1 - d.suffix])
+    ++d.suffix;
+  return d;
+}
+
 }  // namespace
 
 void loadLine(EditorState& s, std::size_t lineStart) {
   std::string_view bytes = lineBytes(s, lineStart);
-  if (LineBuffer::cellsNeeded(bytes) > LineBuffer::kLastTypingCell) {
+  const bool tooLong = LineBuffer::cellsNeeded(bytes) > LineBuffer::kLastTypingCell;
+  if (tooLong && s.holdSplits) {
+    s.splitWaiting = true;
+  } else if (tooLong) {
     showErrorAndWait(s, "Line too long - CR inserted");
     std::size_t keep = bytesFitting(bytes, kSplitCells);
     if (replaceText(s, lineStart + keep, 0, "\r\n")) {
@@ -47,6 +72,7 @@ void loadLine(EditorState& s, std::size_t lineStart) {
   }
   s.lineStart = lineStart;
   s.loadedBytes = s.line.assign(bytes);
+  s.lineCut = s.loadedBytes < bytes.size();
   s.lineChanged = false;
   s.cell = std::clamp(s.cell, 1, LineBuffer::kCells);
   s.cell = std::min(s.line.skipFiller(s.cell), LineBuffer::kCells);
@@ -54,25 +80,21 @@ void loadLine(EditorState& s, std::size_t lineStart) {
 }
 
 bool storeLine(EditorState& s) {
-  std::string content = s.line.content();
-  std::string_view old(reinterpret_cast<const char*>(s.session.text.data()) + s.lineStart, s.loadedBytes);
-  if (content == old) {
+  // A line held only in part has nothing to store: the rest of it is still
+  // in the text behind the part.
+  if (s.lineCut && !s.lineChanged) return true;
+  const LineDifference d = lineDifference(s);
+  if (d.content == d.old) {
     s.lineChanged = false;
     return true;
   }
   // Replace only what differs, so that kept positions in the unchanged
   // parts of the line stay where they are.
-  std::size_t prefix = 0;
-  std::size_t limit = std::min(content.size(), old.size());
-  while (prefix < limit && content[prefix] == old[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix < limit - prefix &&
-         content[content.size() - 1 - suffix] == old[old.size() - 1 - suffix])
-    ++suffix;
-  std::string_view middle = std::string_view(content).substr(prefix, content.size() - prefix - suffix);
-  if (!replaceText(s, s.lineStart + prefix, old.size() - prefix - suffix, middle)) return false;
-  s.loadedBytes = content.size();
+  std::string_view middle = std::string_view(d.content).substr(d.prefix, d.content.size() - d.prefix - d.suffix);
+  if (!replaceText(s, s.lineStart + d.prefix, d.old.size() - d.prefix - d.suffix, middle)) return false;
+  s.loadedBytes = d.content.size();
   s.lineChanged = false;
+  s.lineCut = false;
   return true;
 }
 
@@ -80,6 +102,18 @@ std::size_t cursorPosition(const EditorState& s) {
   std::size_t before = static_cast<std::size_t>(s.line.bytesBefore(s.cell));
   std::size_t length = s.line.content().size();
   return s.lineStart + std::min(before, length);
+}
+
+std::size_t cursorTextPosition(const EditorState& s) {
+  const LineDifference d = lineDifference(s);
+  const std::size_t x = std::min(static_cast<std::size_t>(s.line.bytesBefore(s.cell)), d.content.size());
+  // storeLine replaces the differing middle; a position in front of it stays,
+  // one behind it moves by the change in length, one inside it keeps its
+  // distance from the middle's start.
+  if (x <= d.prefix) return s.lineStart + x;
+  if (x >= d.content.size() - d.suffix) return s.lineStart + x - d.content.size() + d.old.size();
+  const std::size_t oldMiddle = d.old.size() - d.prefix - d.suffix;
+  return s.lineStart + d.prefix + std::min(x - d.prefix, oldMiddle);
 }
 
 void enterLine(EditorState& s, std::size_t lineStart, int cell) {
@@ -91,21 +125,26 @@ void enterLine(EditorState& s, std::size_t lineStart, int cell) {
 }
 
 void setCursorOffset(EditorState& s, std::size_t offset) {
-  offset = std::min(offset, s.session.text.textLength);
-  std::size_t start = lineStartOf(s, offset);
+  // Loading the line may split it in front of the target, which then lies
+  // on the part split off: load that part instead.
+  HeldPosition target(s, std::min(offset, s.session.text.textLength));
   invalidateCursorRow(s);
   s.cell = 1;
-  loadLine(s, start);
-  if (s.lineStart != start) start = s.lineStart;
-  std::size_t index = std::min(offset - std::min(offset, start), s.loadedBytes);
+  for (;;) {
+    const std::size_t start = lineStartOf(s, target.value);
+    loadLine(s, start);
+    if (lineStartOf(s, target.value) == start) break;
+  }
+  std::size_t index = std::min(target.value - s.lineStart, s.loadedBytes);
   s.cell = std::min(s.line.cellOfByte(static_cast<int>(index)), LineBuffer::kCells);
   followCursorLine(s);
   cursorCellChanged(s);
 }
 
 bool moveCursorTo(EditorState& s, std::size_t offset) {
+  HeldPosition target(s, offset);
   if (!storeLine(s)) return false;
-  setCursorOffset(s, offset);
+  setCursorOffset(s, target.value);
   return true;
 }
 

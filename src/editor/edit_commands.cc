@@ -70,10 +70,12 @@ void joinWithNext(EditorState& s) {
   std::string content = s.line.content();
   int used = LineBuffer::cellsNeeded(content);
   std::string joined = content + std::string(static_cast<std::size_t>(std::max(0, s.cell - 1 - used)), ' ');
+  const std::size_t joinAt = s.lineStart + joined.size();
   joined += bytesOfLine(s, next);
   std::size_t end = lineContentEnd(s, next);
   if (!replaceText(s, s.lineStart, end - s.lineStart, joined)) return;
-  reloadCursorLine(s);
+  invalidateFrom(s, s.cursorRow);
+  setCursorOffset(s, joinAt);
 }
 
 }  // namespace
@@ -95,6 +97,27 @@ void typeCharacter(EditorState& s, std::uint8_t c) {
   }
   markModified(s);
   setLine(s, bytes, static_cast<int>(index) + 1);
+}
+
+void insertPasted(EditorState& s, std::string_view keys) {
+  std::string bytes;
+  bytes.reserve(keys.size() + keys.size() / 16);
+  for (char k : keys) {
+    if (k == '\r')
+      bytes += "\r\n";
+    else
+      bytes += k;
+  }
+  if (bytes.empty() || !storeLine(s)) return;
+  // Beyond the end of the line's text, text typed there would be placed in
+  // its column: so is the pasted text, unless it begins a new line.
+  const auto before = static_cast<std::size_t>(s.line.bytesBefore(s.cell));
+  std::size_t at = s.lineStart + std::min(before, s.loadedBytes);
+  if (before > s.loadedBytes && bytes[0] != '\r') bytes.insert(0, before - s.loadedBytes, ' ');
+  if (!replaceText(s, at, 0, bytes)) return;
+  markModified(s);
+  invalidateFrom(s, s.cursorRow);
+  setCursorOffset(s, at + bytes.size());
 }
 
 void newLine(EditorState& s) {
@@ -192,14 +215,9 @@ void deleteLeft(EditorState& s) {
   markModified(s);
   if (!storeLine(s)) return;
   std::size_t prevEnd = lineContentEnd(s, prev);
-  int joinCell = LineBuffer::cellsNeeded(bytesOfLine(s, prev)) + 1;
   if (!replaceText(s, prevEnd, s.lineStart - prevEnd, {})) return;
-  invalidateCursorRow(s);
   invalidateFrom(s, std::max(1, s.cursorRow - 1));
-  s.cell = std::min(joinCell, LineBuffer::kCells);
-  loadLine(s, prev);
-  followCursorLine(s);
-  cursorCellChanged(s);
+  setCursorOffset(s, prevEnd);
 }
 
 void tabCommand(EditorState& s) {

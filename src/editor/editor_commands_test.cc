@@ -19,7 +19,7 @@ struct CommandCase {
   const char* name;
   std::string text;
   std::uint16_t mode;
-  const char* script;  // <^K>d is appended
+  std::string script;  // <^K>d is appended
   std::string expected;
   int line;
   int cell;
@@ -69,6 +69,28 @@ const CommandCase kCases[] = {
     {"WindowTop", lines(60), kInsIndent, "<PgDn><Down><Ctrl-Home>", lines(60), 23, 1, false},
     {"Markers", lines(5), kInsIndent, "<Down><^K>1<^Q>c<^Q>1", lines(5), 2, 1, false},
     {"PreviousPosition", lines(5), kInsIndent, "<Down><^Q>c<^Q>p", lines(5), 2, 1, false},
+    // Jumps right after editing the cursor line: the targets follow the
+    // line's changes when it is stored.
+    {"MarkerAfterEditingTheCursorLine", lines(6), kInsIndent, "<Down><Down><Down><Down><^K>1<Ctrl-PgUp>abc<^Q>1",
+     "abc" + lines(6), 5, 1, true},
+    {"BlockStartAfterEditingTheCursorLine", lines(6), kInsIndent,
+     "<Down><Down><Down><Down><^K>b<Down><^K>k<Ctrl-PgUp>abc<^Q>b", "abc" + lines(6), 5, 1, true, 19, 23},
+    {"BlockEndAfterEditingTheCursorLine", lines(6), kInsIndent,
+     "<Down><Down><Down><Down><^K>b<Down><^K>k<Ctrl-PgUp>abc<^Q>k", "abc" + lines(6), 6, 1, true, 19, 23},
+    {"PreviousPositionAfterEditingTheCursorLine", lines(6), kInsIndent,
+     "<Down><Down><Down><Down><Ctrl-PgUp>abc<^Q>p", "abc" + lines(6), 5, 1, true},
+    {"PreviousPositionBackIntoTheEditedLine", lines(6), kInsIndent,
+     "<Down><Down><Down><Down><Ctrl-PgUp>abc<^Q>p<^Q>p", "abc" + lines(6), 1, 4, true},
+    {"MarkerAfterDeletingInTheCursorLine", lines(6), kInsIndent, "<Down><Down><^K>0<Up><Del><Del><^Q>0",
+     "L1\r\n\r\n" + lines(6).substr(8), 3, 1, true},
+    // A long line split on the way keeps the cursor on its byte.
+    {"TextEndOnALongLastLine", "A\r\n" + std::string(300, 'q'), kInsIndent, "<^Q>c<Esc>",
+     "A\r\n" + std::string(242, 'q') + "\r\n" + std::string(58, 'q'), 3, 59, true},
+    {"BackspaceJoinMakingALongLine", std::string(245, 'A') + "\r\n" + std::string(10, 'B'), kInsIndent,
+     "<Down><BS><Esc>", std::string(242, 'A') + "\r\nAAA" + std::string(10, 'B'), 2, 4, true},
+    {"DeleteWordJoinMakingALongLine", std::string(240, 'x') + "\r\nNEXT", kInsIndent,
+     "<End><Right><Right><Right><Right><Right><Right><Right><^T><Esc>",
+     std::string(240, 'x') + "  \r\n     NEXT", 2, 6, true},
     // Editing.
     {"EnterBreaksLine", "ABCD", kInsIndent, "<Right><Right><Enter>", "AB\r\nCD", 2, 1, true},
     {"EnterOverwriteMovesOnly", "AB\r\nCD", 0, "<Right><Enter>", "AB\r\nCD", 2, 1, false},
@@ -97,6 +119,26 @@ const CommandCase kCases[] = {
      "LABEL   LDAA  #1\r\n        X     Y", 2, 16, true},
     {"TabOnFirstLineDoesNothing", "AB", kInsIndent, "<Tab>", "AB", 1, 1, false},
     {"RestoreLine", "ABC", kInsIndent, "XYZ<^Q>l", "ABC", 1, 4, true},
+    // Pasted text goes in as it is: no commands, no auto-indent, no tab
+    // column, no overwriting; typed keys after it are commands again.
+    {"PastedTabsAreTabBytes", "", kInsIndent, "<Paste>AB<Tab>CD<Tab>EF</Paste>", "AB\tCD\tEF", 1, 19, true},
+    {"PastedIndentedLinesKeepTheirOwnIndent", "", kInsIndent,
+     "<Paste>    LDAA #1<Enter>    STAA $10<Enter>LOOP BRA LOOP</Paste>",
+     "    LDAA #1\r\n    STAA $10\r\nLOOP BRA LOOP", 3, 14, true},
+    {"PasteInOverwriteModeInserts", "XYZ", 0, "<Paste>ab</Paste>", "abXYZ", 1, 3, true},
+    {"PasteBreaksTheLineAtTheCursor", "ABCD", kInsIndent, "<Right><Right><Paste>1<Enter>2</Paste>", "AB1\r\n2CD", 2,
+     2, true},
+    {"PasteBeyondTheLineEndIsPlacedInItsColumn", "AB", kInsIndent, "<End><Right><Right><Paste>x</Paste>", "AB  x", 1,
+     6, true},
+    {"PastedLineBreakBeyondTheLineEndAddsNoBlanks", "AB", kInsIndent, "<End><Right><Right><Paste><Enter>x</Paste>",
+     "AB\r\nx", 2, 2, true},
+    {"PastedLineBreakInOverwriteModeIsALineEnd", "AB\r\nCD", 0, "<Right><Paste><Enter></Paste>", "A\r\nB\r\nCD", 2,
+     1, true},
+    {"TypedKeysAfterAPasteAreCommands", "    A", kInsIndent, "<End><Paste>B</Paste><Enter>C", "    AB\r\n    C", 2, 6,
+     true},
+    {"PastedLineLongerThanTheEditorsLineIsSplitNotCut", "", kInsIndent,
+     "<Paste>" + std::string(300, 'q') + "</Paste><Esc>", std::string(242, 'q') + "\r\n" + std::string(58, 'q'), 2,
+     59, true},
     // Blocks.
     {"MarkBlockWithLetters", "ABCDEF", kInsIndent, "<Right><Right><^K>b<End><^K>k", "ABCDEF", 1, 7, false, 2, 6},
     {"F8MarksBlockEnd", "ABCDEF", kInsIndent, "<^K>B<End><F8>", "ABCDEF", 1, 7, false, 0, 6},
@@ -135,7 +177,7 @@ class CommandTest : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(CommandTest, KeysGiveTextAndCursor) {
   const CommandCase& c = GetParam();
   EditorFixture f(c.text, c.mode);
-  EXPECT_EQ(f.run(std::string(c.script) + "<^K>d"), kDoneExitCode);
+  EXPECT_EQ(f.run(c.script + "<^K>d"), kDoneExitCode);
   EXPECT_EQ(f.text(), c.expected);
   EXPECT_EQ(f.cursorLine(), c.line);
   EXPECT_EQ(f.cursorCell(), c.cell);
@@ -190,6 +232,27 @@ TEST(EditorBindings, PrimaryAndSecondaryKeysDoTheSame) {
     EXPECT_TRUE(primary == outcome(pair.secondary));
     EXPECT_FALSE(primary == still);
   }
+}
+
+// A paste of indented source comes out byte for byte (line ends as CR LF
+// in the text), however long; auto-indent and tab mode are on.
+TEST(EditorPaste, IndentedSourceComesOutAsItWent) {
+  std::string pasted, expected;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string line = i % 3 == 0 ? "LOOP" + std::to_string(i) + "\tLDAA\t#$" + std::to_string(i % 100)
+                                        : "        STAA  $" + std::to_string(1000 + i) + "   ; store";
+    pasted += line + "<Enter>";
+    expected += line + "\r\n";
+  }
+  for (char& c : pasted)
+    if (c == '\t') c = '\x01';
+  std::string script;
+  for (char c : pasted) script += c == '\x01' ? std::string("<Tab>") : std::string(1, c);
+  EditorFixture f("", kInsIndent | kTabMode);
+  f.run("<Paste>" + script + "</Paste><^K>d");
+  EXPECT_TRUE(f.text() == expected);
+  EXPECT_EQ(f.cursorLine(), 1501);
+  EXPECT_GT(expected.size(), 32u * 1024);
 }
 
 TEST(EditorTyping, FullLineRefusesInsertWithBell) {

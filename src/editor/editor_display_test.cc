@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "editor/editor_fixture.h"
 #include "platform/file_names.h"
@@ -117,6 +118,41 @@ TEST(EditorDisplay, ThirteenRowWindowNeverPutsCursorOnLastTextRow) {
   EXPECT_EQ(trimmed(f.row(14)), "L22");
   EXPECT_EQ(f.row(15), std::string(80, ' '));  // outside the window
 }
+
+// What the window shows after a key script: the first text rows (trailing
+// blanks dropped) and the screen row of the cursor.
+struct WindowCase {
+  const char* name;
+  std::string text;
+  const char* script;  // <^K>d is appended
+  std::vector<std::string> rows;  // screen rows 2, 3, ...
+  int cursorRow;
+};
+
+const WindowCase kWindowCases[] = {
+    // A new text: every line typed stays in view, the cursor below it.
+    {"LinesTypedIntoAnEmptyText", "", "        ORG  $1000<Enter>LDAA #1<Enter>",
+     {"        ORG  $1000", "        LDAA #1", ""}, 4},
+    // The window's top line is the text's final empty line.
+    {"TypingOnTheFinalEmptyLineAtTheTop", "abc\r\n", "<Down><^Z>x<Enter>y<Enter>", {"x", "y", ""}, 4},
+    {"BreakingTheTopLineAtItsStart", lines(30), "<PgDn><Enter>", {"", "L23", "L24"}, 3},
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowTest : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowTest, ShowsRowsAndCursor) {
+  const WindowCase& c = GetParam();
+  EditorFixture f(c.text);
+  f.run(std::string(c.script) + "<^K>d");
+  for (std::size_t i = 0; i < c.rows.size(); ++i)
+    EXPECT_EQ(trimmed(f.row(static_cast<int>(i) + 2)), c.rows[i]) << "screen row " << i + 2;
+  EXPECT_EQ(f.screen.cursorRow(), c.cursorRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowTest, ::testing::ValuesIn(kWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditorDisplay, StatusRowFields) {
   EditorFixture f("A\r\nB\r\n\tC", kInsertMode | kAutoIndent | kTabMode);

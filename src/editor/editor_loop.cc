@@ -45,8 +45,9 @@ void endRun(EditorState& s) {
 // Before each command the two remembered positions shift.
 void rememberPosition(EditorState& s) {
   s.previous[0] = s.previous[1];
-  auto before = static_cast<std::size_t>(s.line.bytesBefore(s.cell));
-  s.previous[1] = s.lineStart + std::min(before, s.loadedBytes);
+  // Taken as the text stands, so that storing the line's changes later
+  // moves it with them.
+  s.previous[1] = cursorTextPosition(s);
 }
 
 }  // namespace
@@ -79,6 +80,9 @@ int runEditor(EditorState& s) {
         break;
       case KeyEvent::kExit:
         requestExit(s, event.exitCode);
+        break;
+      case KeyEvent::kPasted:
+        insertPasted(s, event.sequence);
         break;
       case KeyEvent::kUnknown:
         break;

@@ -22,12 +22,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <climits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/editor_session.h"
 #include "editor/line_buffer.h"
+#include "screen/key.h"
 
 namespace vorn::screen {
 class Screen;
@@ -63,6 +66,7 @@ struct KeyEvent {
     kCommand,    // `command` of the CommandTable
     kExit,       // an ExitKeyList entry: `exitCode`
     kUnknown,    // a sequence no list knows (Esc, Ctrl-U, Ctrl-K Esc ...): ignored
+    kPasted,     // `sequence` is pasted text waiting together (Enter 0x0D for a line break)
   };
   Kind kind = kUnknown;
   std::uint8_t byte = 0;
@@ -122,10 +126,41 @@ struct EditorState {
   // Key input.
   int pendingScan = -1;  // second byte of an extended key read from the keyboard
   bool lastByteQueued = false;  // the last key byte came from the key queue
+  bool lastBytePasted = false;  // the last key byte was pasted text
+  std::optional<screen::Key> lookahead;  // a keyboard key read ahead, taken next
   int exitRequested = 0;
   bool exitPending = false;  // a command hit an exit key: the run ends with exitRequested
 
   std::shared_ptr<FindState> find;  // owned by the find / block file unit
+
+  // Offsets that a unit holds across a change of the text that it makes or
+  // causes (storing the cursor line, splitting a long line): replaceText
+  // adjusts them as it adjusts the kept positions. See HeldPosition.
+  std::vector<std::size_t*> held;
+  // While set, a long line met by loadLine is not split; the LineBuffer
+  // holds what fits (lineCut) and splitWaiting notes that the split is
+  // still to be made. The commands that work on the text through a
+  // CommandHost hold offsets the host cannot see, so their text must change
+  // only where they change it.
+  bool holdSplits = false;
+  bool splitWaiting = false;
+  bool lineCut = false;  // the LineBuffer holds only the start of its line
+};
+
+// An offset held across a change of the text: while it lives, every
+// replaceText adjusts `value` like a kept position. Instances nest on the
+// stack.
+class HeldPosition {
+ public:
+  HeldPosition(EditorState& s, std::size_t offset) : value(offset), s_(s) { s_.held.push_back(&value); }
+  ~HeldPosition() { std::erase(s_.held, &value); }
+  HeldPosition(const HeldPosition&) = delete;
+  HeldPosition& operator=(const HeldPosition&) = delete;
+
+  std::size_t value;
+
+ private:
+  EditorState& s_;
 };
 
 // ---- Text ---------------------------------------------------------------
@@ -166,14 +201,22 @@ bool storeLine(EditorState& s);
 // line with "Line too long - CR inserted"); the cursor cell is kept (moved
 // off a filler).
 void loadLine(EditorState& s, std::size_t lineStart);
-// The cursor's text offset, clamped to the end of its line's text.
+// The cursor's text offset, clamped to the end of its line's text, once
+// the cursor line is stored.
 std::size_t cursorPosition(const EditorState& s);
+// The cursor's position in the text as it stands now, before the cursor
+// line's changes are stored: the offset that storing the line moves to the
+// cursor's place (within newly typed bytes, to their end at the latest).
+std::size_t cursorTextPosition(const EditorState& s);
 // Stores the line and moves the cursor to the text offset `offset` (its
-// line loaded, the cell of that byte, the view following). False when the
-// store failed.
+// line loaded, the cell of that byte, the view following). `offset` is
+// taken as the text stands before the store and follows the store's
+// change. False when the store failed.
 bool moveCursorTo(EditorState& s, std::size_t offset);
 // The same without storing: for use after the text was changed directly
-// (the LineBuffer is reloaded, its unstored changes dropped).
+// (the LineBuffer is reloaded, its unstored changes dropped). When the
+// line there is split, the cursor follows its byte onto the split-off
+// part.
 void setCursorOffset(EditorState& s, std::size_t offset);
 // The LineBuffer's line after a direct change of the text: reloads it,
 // keeping the cell, and marks the text rows from the cursor row for drawing.
@@ -218,7 +261,8 @@ void bell(EditorState& s);
 bool keyWaiting(EditorState& s);
 // The next key byte: from the key queue, else the keyboard (an extended key
 // gives 0, then its scan code). Draws nothing; calls no hook. Notes in
-// lastByteQueued whether the byte came from the key queue.
+// lastByteQueued whether the byte came from the key queue, in
+// lastBytePasted whether it was pasted text.
 std::uint8_t readKeyByte(EditorState& s);
 // Whether the first key of a sequence is a character to type rather than
 // the start of a sequence to match: the printable bytes always; the bytes
@@ -238,7 +282,8 @@ struct SequenceMatch {
 SequenceMatch matchSequence(const EditorState& s, std::string_view sequence);
 // Reads one key sequence and matches it (matchSequence), echoing a pending sequence on the status
 // row while no further key is waiting. Calls the idle hook before the first
-// key.
+// key. Pasted text is not matched: its first key and the pasted keys
+// waiting behind it are one kPasted event.
 KeyEvent readKeyEvent(EditorState& s);
 
 // ---- Commands --------------------------------------------------------------
@@ -246,6 +291,11 @@ KeyEvent readKeyEvent(EditorState& s);
 // Types one character at the cursor (the typing rules: cell 249 bell,
 // insert / overwrite, tab layout).
 void typeCharacter(EditorState& s, std::uint8_t c);
+// Inserts pasted text at the cursor as it is, whatever the modes: Enter
+// (0x0D) is a line end of the text, a tab a tab byte; no auto-indent, no
+// tab column, no overwriting. The cursor line is stored first; the cursor
+// ends after the text.
+void insertPasted(EditorState& s, std::string_view keys);
 void performCommand(EditorState& s, int command);
 
 // Ends the run with `exitCode` after the current command (used when an exit

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/file_names.h"
+#include "platform/text_helpers.h"
 #include "screen/screen.h"
 
 namespace vorn::editor {
@@ -239,8 +240,10 @@ void showStatusText(EditorState& s, std::string_view text, int entry) {
 }
 
 void showMessageAndWait(EditorState& s, std::string_view text, int entry) {
-  std::string message(text);
-  message += ". Press <ESC>";
+  constexpr std::string_view kPressEsc = ". Press <ESC>";
+  const int room = std::max(windowWidth(s) - static_cast<int>(kPressEsc.size()) - 1, 0);
+  std::string message = platform::shortenMiddle(text, static_cast<std::size_t>(room));
+  message += kPressEsc;
   showStatusText(s, message, entry);
   int column = std::min(static_cast<int>(message.size()) + 1, windowWidth(s));
   s.screen->placeCursor(statusScreenRow(s), screenColumnOf(s, column));

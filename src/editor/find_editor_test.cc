@@ -100,6 +100,8 @@ TEST_F(EditorFindTest, SearchTable) {
        "<^Q>a<^P><^J><Enter>x<Enter>GN<Enter><F10>", "a\r\nb\r\n", 0},
       {"the question: y, n, Ctrl-Y", "x x x\r\n", "<^Q>ax<Enter>y<Enter>g<Enter>yn<^Y><F10>", "y x y\r\n", 5},
       {"Ctrl-U at Options", "abc", "<^Q>ab<Enter>G<^U><Esc><F10>", "abc", 0},
+      {"a pasted find text: its line break does not accept it", " ldx #1\r\n LDAA #2\r\n",
+       "<^Q>f<Paste>LDAA<Enter></Paste><Enter><Enter><F10>", " ldx #1\r\n LDAA #2\r\n", 14},
       {"Ctrl-U at the question", "x x", "<^Q>ax<Enter>y<Enter>G<Enter>y<^U><Esc><F10>", "y x", 2},
       {"LB in the block, from its end", "ab ab ab ab",
        "<Right><Right><Right><^K>b<Right><Right><Right><Right><Right><^K>k<^Q>fab<Enter>LB<Enter><F10>",
@@ -160,6 +162,33 @@ TEST_F(EditorFindTest, ReadBlockBeyondTheLineEndPadsWithBlanks) {
   EXPECT_EQ(textNow(), "AB  xy\r\nCD\r\n");
   EXPECT_EQ(session_.blockStart, 4u);
   EXPECT_EQ(session_.blockEnd, 6u);
+}
+
+// The line grows past 249 cells and is split: the block is still the text
+// read, and deleting it leaves the text as it was (split).
+TEST_F(EditorFindTest, ReadBlockIntoALongLineKeepsTheBlockOnTheBytesRead) {
+  const std::string q248(248, 'q');
+  start(q248 + "\r\nB\r\nC");
+  put(path("IN.ASM"), "one\r\ntwo\r\nthr\r\n");
+  EXPECT_EQ(runScript("<End><^K>r" + path("IN") + "<Enter><Esc><F10>"), 0);
+  const std::string split = q248.substr(0, 242) + "\r\n" + q248.substr(242);
+  EXPECT_EQ(textNow(), split + "one\r\ntwo\r\nthr\r\n\r\nB\r\nC");
+  EXPECT_EQ(session_.blockStart, 250u);
+  EXPECT_EQ(session_.blockEnd, 265u);
+  EXPECT_EQ(session_.cursorOffset, 250u);
+  EXPECT_EQ(runScript("<^K>y<F10>"), 0);
+  EXPECT_EQ(textNow(), split + "\r\nB\r\nC");
+}
+
+// The replace question takes the cursor onto a long line that was never
+// visited: the occurrence itself is replaced, the split comes afterwards.
+TEST_F(EditorFindTest, ReplaceOnALongLineReplacesTheOccurrence) {
+  const std::string y10(10, 'y');
+  start("A\r\n" + std::string(245, 'x') + "ZZ" + y10 + "\r\n");
+  EXPECT_EQ(runScript("<^Q>aZZ<Enter>Y<Enter><Enter>y<Esc><F10>"), 0);
+  EXPECT_EQ(textNow(), "A\r\n" + std::string(242, 'x') + "\r\nxxxY" + y10 + "\r\n");
+  EXPECT_EQ(session_.cursorOffset, 251u);
+  EXPECT_TRUE(backend_.seen("Line too long - CR inserted. Press <ESC>"));
 }
 
 TEST_F(EditorFindTest, PrintTheBlock) {

@@ -99,6 +99,8 @@ class FakeHost : public CommandHost {
       if (row.compare(0, text.size(), text) == 0) return true;
     return false;
   }
+  // The status row each time a key was read.
+  const std::vector<std::string>& statusRows() const { return dispatch_.statusSeen; }
 
   bool storeCursorLine() override { return true; }
   std::string_view text() override { return textBytes; }

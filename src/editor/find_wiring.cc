@@ -15,10 +15,13 @@ namespace vorn::editor {
 namespace {
 
 // The CommandHost over the editor's state. The cursor line is kept equal
-// to the text: every change of the text reloads it.
+// to the text: every change of the text reloads it. While the command
+// runs, long lines are not split (the command holds offsets into the
+// text); finish() makes the split that waited, with the block, the markers
+// and the cursor following it.
 class EditorCommandHost : public CommandHost {
  public:
-  explicit EditorCommandHost(EditorState& s) : s_(s), keys_(s) {
+  explicit EditorCommandHost(EditorState& s) : s_(s), keys_(s), cursor_(s, cursorTextPosition(s)) {
     status_.screen = s.screen;
     status_.row = statusScreenRow(s);
     status_.column = s.session.windowLeft + 1;
@@ -30,7 +33,17 @@ class EditorCommandHost : public CommandHost {
   std::string_view text() override { return textView(s_); }
   std::size_t textLimit() override { return s_.session.text.textLimit; }
   std::size_t cursor() override { return cursorPosition(s_); }
-  void setCursor(std::size_t offset) override { setCursorOffset(s_, offset); }
+  void setCursor(std::size_t offset) override {
+    cursor_.value = offset;
+    setCursorOffset(s_, offset);
+  }
+
+  void finish() {
+    if (!s_.splitWaiting) return;
+    s_.splitWaiting = false;
+    setCursorOffset(s_, cursor_.value);
+    invalidateFrom(s_, 1);
+  }
 
   bool padCursorLine(std::size_t& offset) override {
     const std::size_t lineEnd = lineContentEnd(s_, s_.lineStart);
@@ -96,12 +109,16 @@ class EditorCommandHost : public CommandHost {
   EditorState& s_;
   EditorPromptKeys keys_;
   StatusRow status_;
+  HeldPosition cursor_;  // where the command put the cursor
 };
 
 template <void (*Command)(CommandHost&)>
 void runOver(EditorState& s) {
   EditorCommandHost host(s);
+  s.holdSplits = true;
   Command(host);
+  s.holdSplits = false;
+  host.finish();
 }
 
 }  // namespace
@@ -109,7 +126,7 @@ void runOver(EditorState& s) {
 screen::Key EditorPromptKeys::readKey() {
   std::uint8_t b = readKeyByte(s_);
   if (b == 0) return screen::Key::extendedKey(readKeyByte(s_));
-  return screen::Key::character(b);
+  return s_.lastBytePasted ? screen::Key::pastedCharacter(b) : screen::Key::character(b);
 }
 
 PromptKey EditorPromptKeys::readSequence() {
@@ -127,6 +144,14 @@ PromptKey EditorPromptKeys::readSequence() {
   };
   key.firstKey = append();
   const auto first = static_cast<std::uint8_t>(sequence[0]);
+  if (key.firstKey.pasted) {
+    // Pasted text is characters; a line break has no place in the input.
+    if (first != 0x0D) {
+      key.kind = PromptKey::Kind::kCharacter;
+      key.character = first;
+    }
+    return key;
+  }
   if (isTypedCharacter(first, s_.lastByteQueued)) {
     key.kind = PromptKey::Kind::kCharacter;
     key.character = first;

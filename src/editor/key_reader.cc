@@ -54,8 +54,23 @@ bool isTypedCharacter(std::uint8_t first, bool queued) {
 }
 
 bool keyWaiting(EditorState& s) {
-  return s.pendingScan >= 0 || !s.session.pendingKeys.empty() || s.screen->keyWaiting();
+  return s.pendingScan >= 0 || !s.session.pendingKeys.empty() || s.lookahead || s.screen->keyWaiting();
 }
+
+namespace {
+
+// True when the next key is pasted text that has arrived already. A
+// keyboard key read to find out is kept for the next read.
+bool pastedKeyNext(EditorState& s) {
+  if (s.pendingScan >= 0 || !s.session.pendingKeys.empty()) return false;
+  if (!s.lookahead) {
+    if (!s.screen->keyWaiting()) return false;
+    s.lookahead = s.screen->backend().readKey();
+  }
+  return s.lookahead->pasted;
+}
+
+}  // namespace
 
 std::uint8_t readKeyByte(EditorState& s) {
   if (s.pendingScan >= 0) {
@@ -64,6 +79,7 @@ std::uint8_t readKeyByte(EditorState& s) {
     s.lastByteQueued = false;
     return b;
   }
+  s.lastBytePasted = false;
   if (!s.session.pendingKeys.empty()) {
     auto b = static_cast<std::uint8_t>(s.session.pendingKeys.front());
     s.session.pendingKeys.erase(0, 1);
@@ -71,8 +87,15 @@ std::uint8_t readKeyByte(EditorState& s) {
     return b;
   }
   s.lastByteQueued = false;
-  // Present the frame only when the program is really about to wait.
-  screen::Key key = s.screen->keyWaiting() ? s.screen->backend().readKey() : s.screen->readKey();
+  screen::Key key;
+  if (s.lookahead) {
+    key = *s.lookahead;
+    s.lookahead.reset();
+  } else {
+    // Present the frame only when the program is really about to wait.
+    key = s.screen->keyWaiting() ? s.screen->backend().readKey() : s.screen->readKey();
+  }
+  s.lastBytePasted = key.pasted;
   if (key.extended()) {
     s.pendingScan = key.scan;
     return 0;
@@ -103,6 +126,11 @@ KeyEvent readKeyEvent(EditorState& s) {
     invalidateStatus(s);
   }
   auto first = static_cast<std::uint8_t>(sequence[0]);
+  if (s.lastBytePasted) {
+    event.kind = KeyEvent::kPasted;
+    while (pastedKeyNext(s)) appendKey(s, sequence);
+    return event;
+  }
   if (isTypedCharacter(first, s.lastByteQueued)) {
     event.kind = KeyEvent::kCharacter;
     event.byte = first;

@@ -1,5 +1,7 @@
 #include "editor/prompt_input.h"
 
+#include <algorithm>
+
 namespace vorn::editor {
 namespace {
 
@@ -53,14 +55,32 @@ struct Editing {
 
 }  // namespace
 
+std::string fitShown(std::string_view text, int cells) {
+  auto width = [](char c) { return static_cast<std::uint8_t>(c) < 0x20 ? 2 : 1; };
+  int total = 0;
+  for (char c : text) total += width(c);
+  if (total <= cells) return std::string(text);
+  if (cells < 3) return std::string(text.substr(0, static_cast<std::size_t>(std::max(cells, 0))));
+  const int room = cells - 3;
+  std::size_t head = 0;
+  int used = 0;
+  while (head < text.size() && used + width(text[head]) <= room / 2) used += width(text[head++]);
+  std::size_t tail = text.size();
+  while (tail > head && used + width(text[tail - 1]) <= room) used += width(text[--tail]);
+  return std::string(text.substr(0, head)) + "..." + std::string(text.substr(tail));
+}
+
 int writeStatusText(const StatusRow& status, std::string_view text, int entry) {
   status.screen->fill(status.row, status.column, status.width, ' ', status.entry(2));
   return writeShown(status, status.column, text, status.entry(entry));
 }
 
 void confirmMessage(const StatusRow& status, std::string_view text, PromptKeyReader& keys) {
-  int column = writeStatusText(status, text, 4);
-  column = writeShown(status, column, ". Press <ESC>", status.entry(4));
+  constexpr std::string_view kPressEsc = ". Press <ESC>";
+  // One cell stays free after the message for the cursor.
+  const int room = status.width - static_cast<int>(kPressEsc.size()) - 1;
+  int column = writeStatusText(status, fitShown(text, room), 4);
+  column = writeShown(status, column, kPressEsc, status.entry(4));
   const int last = status.column + status.width - 1;
   status.screen->placeCursor(status.row, column <= last ? column : last);
   for (;;) {

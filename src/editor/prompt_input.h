@@ -93,8 +93,15 @@ PromptResult promptInput(const StatusRow& status, std::string_view prompt, Remem
 int writeStatusText(const StatusRow& status, std::string_view text, int entry);
 
 // A message that needs confirmation: `text` and ". Press <ESC>" in the
-// error colour, then keys are read and dropped until Esc.
+// error colour, then keys are read and dropped until Esc. A text too long
+// for the row loses characters from its middle (fitShown), so that its
+// end and ". Press <ESC>" stay in view.
 void confirmMessage(const StatusRow& status, std::string_view text, PromptKeyReader& keys);
+
+// `text` shortened to at most `cells` cells as writeStatusText shows it (a
+// control byte takes two): characters from its middle give way to "...",
+// so that its beginning and its end stay. Texts that fit are unchanged.
+std::string fitShown(std::string_view text, int cells);
 
 inline constexpr std::string_view kInterruptedText = "*** INTERRUPTED";
 

@@ -91,6 +91,33 @@ TEST_F(PromptTest, DrawsPromptDefaultAndControlBytes) {
   EXPECT_EQ(screen_.cursorColumn(), 11);
 }
 
+TEST(FitShown, ShortensTheMiddleCountingControlBytesAsTwoCells) {
+  const struct {
+    std::string text;
+    int cells;
+    std::string shown;
+  } cases[] = {
+      {"short", 10, "short"},
+      {"abcdefghij", 10, "abcdefghij"},
+      {"abcdefghij", 7, "ab...ij"},
+      {"abcdefghijk", 8, "ab...ijk"},
+      {"abcdef\x01" "gh", 9, "abc...gh"},  // ^A takes two cells: no room for it
+  };
+  for (const auto& c : cases) EXPECT_EQ(fitShown(c.text, c.cells), c.shown) << c.text << " " << c.cells;
+}
+
+// A message longer than the row keeps its end and ". Press <ESC>".
+TEST_F(PromptTest, LongMessageIsShortenedInTheMiddle) {
+  const std::string name = "/home/user/projects/" + std::string(70, 'd') + "/PROG.ASM";
+  backend_.type("<Esc>");
+  confirmMessage(status_, "File " + name + " not found", keys_);
+  const std::string row = screen_.rowText(1);
+  EXPECT_EQ(row.substr(0, 10), "File /home");
+  EXPECT_EQ(row.substr(80 - 35), "dd/PROG.ASM not found. Press <ESC> ");
+  EXPECT_NE(row.find("..."), std::string::npos);
+  EXPECT_EQ(screen_.cursorColumn(), 80);
+}
+
 TEST_F(PromptTest, InterruptedMessageWaitsForEsc) {
   status_.palette[3] = 0x1E;
   RememberedInput in{30, ""};

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -11,6 +12,11 @@ DateTime SystemClock::now() const {
   ::localtime_r(&t, &local);
   return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                   local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::int64_t SystemClock::milliseconds() const {
+  using namespace std::chrono;
+  return duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::string dateText(const DateTime& t) {

@@ -3,6 +3,8 @@
 // the only code that talks to the terminal; the headless backend serves
 // tests with scripted keys.
 
+#include <string_view>
+
 #include "screen/cell_grid.h"
 #include "screen/key.h"
 
@@ -25,6 +27,11 @@ class Backend {
   // takes it again; after resume the next present redraws everything.
   virtual void suspend() = 0;
   virtual void resume() = 0;
+  // Between suspend and resume: clears the terminal's screen and writes
+  // `text` at its top left, as plain output for the user of the child
+  // program to read (the program's own text, printable ASCII, lines ended
+  // by '\n'). Does nothing while the backend holds the terminal.
+  virtual void writeWhileSuspended(std::string_view text) = 0;
 };
 
 }  // namespace vorn::screen

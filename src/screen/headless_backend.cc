@@ -89,20 +89,30 @@ std::optional<Key> namedKey(std::string_view name) {
 
 std::optional<std::vector<Key>> parseKeyScript(std::string_view script) {
   std::vector<Key> keys;
+  bool pasted = false;
   for (std::size_t i = 0; i < script.size(); ++i) {
     char c = script[i];
     if (c != '<') {
       if (c == 0) return std::nullopt;
       keys.push_back(Key::character(static_cast<std::uint8_t>(c)));
+      keys.back().pasted = pasted;
       continue;
     }
     std::size_t end = script.find('>', i + 1);
     if (end == std::string_view::npos) return std::nullopt;
-    auto key = namedKey(script.substr(i + 1, end - i - 1));
-    if (!key) return std::nullopt;
-    keys.push_back(*key);
+    const std::string_view name = script.substr(i + 1, end - i - 1);
     i = end;
+    if (name == "Paste" || name == "/Paste") {
+      if (pasted == (name == "Paste")) return std::nullopt;
+      pasted = name == "Paste";
+      continue;
+    }
+    auto key = namedKey(name);
+    if (!key || (pasted && key->extended())) return std::nullopt;
+    keys.push_back(*key);
+    keys.back().pasted = pasted;
   }
+  if (pasted) return std::nullopt;
   return keys;
 }
 
@@ -118,6 +128,10 @@ void HeadlessBackend::type(std::string_view script) {
 void HeadlessBackend::present(const CellGrid& grid, const CursorState&) {
   presented_ = grid;
   ++frames_;
+}
+
+void HeadlessBackend::writeWhileSuspended(std::string_view text) {
+  if (suspends_ > resumes_) suspendedText_.append(text);
 }
 
 Key HeadlessBackend::readKey() {

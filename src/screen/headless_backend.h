@@ -7,11 +7,13 @@
 // <Ins> <Home> <End> <PgUp> <PgDn> <Up> <Down> <Left> <Right> <F1>..<F12>
 // <Shift-F1> <Ctrl-F3> <Alt-F1> <Alt-X> (any letter) <^K> (Ctrl-letter)
 // <Ctrl-Left> <Ctrl-Right> <Ctrl-Home> <Ctrl-End> <Ctrl-PgUp> <Ctrl-PgDn>
-// <lt> (a literal '<') <xHH> (the character byte HH).
+// <lt> (a literal '<') <xHH> (the character byte HH). Between <Paste> and
+// </Paste> the keys are pasted text (key.h): <Paste>ld a<Enter></Paste>.
 
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,7 @@ class HeadlessBackend : public Backend {
   bool monochrome() const override { return monochrome_; }
   void suspend() override { ++suspends_; }
   void resume() override { ++resumes_; }
+  void writeWhileSuspended(std::string_view text) override;
 
   int frames() const { return frames_; }
   int bells() const { return bells_; }
@@ -47,6 +50,8 @@ class HeadlessBackend : public Backend {
   bool exhausted() const { return keys_.empty(); }
   int suspends() const { return suspends_; }
   int resumes() const { return resumes_; }
+  // What writeWhileSuspended wrote while suspended, all of it in order.
+  const std::string& suspendedText() const { return suspendedText_; }
   // The last frame presented (what a terminal would show).
   const CellGrid& presented() const { return presented_; }
 
@@ -59,6 +64,7 @@ class HeadlessBackend : public Backend {
   int overrun_ = 0;
   int suspends_ = 0;
   int resumes_ = 0;
+  std::string suspendedText_;
 };
 
 }  // namespace vorn::screen

@@ -19,13 +19,17 @@ TEST(KeyScript, ParsesNamesAndLiterals) {
       {"<^K>d", {Key::character(0x0B), Key::character('d')}},
       {"<Enter><Esc><lt>", {Key::character(0x0D), Key::character(0x1B), Key::character('<')}},
       {"<Ctrl-PgUp><Shift-F10><x82>", {Key::extendedKey(0x84), Key::extendedKey(0x5D), Key::character(0x82)}},
+      {"a<Paste>b<Tab></Paste>c",
+       {Key::character('a'), Key::pastedCharacter('b'), Key::pastedCharacter(0x09), Key::character('c')}},
   };
   for (const auto& c : cases) {
     auto keys = parseKeyScript(c.script);
     ASSERT_TRUE(keys) << c.script;
     EXPECT_EQ(*keys, c.keys) << c.script;
   }
-  for (const char* bad : {"<F0>", "<Nope>", "<F2", "<x00>", "<Ctrl-Q>"})
+  // Pasted text has no extended keys, and a paste must end.
+  for (const char* bad : {"<F0>", "<Nope>", "<F2", "<x00>", "<Ctrl-Q>", "<Paste><Up></Paste>", "<Paste>a",
+                          "</Paste>", "<Paste><Paste>"})
     EXPECT_FALSE(parseKeyScript(bad)) << bad;
 }
 

@@ -366,17 +366,17 @@ std::size_t KeyDecoder::pasteStep(std::string_view s, bool final, std::vector<Ke
   }
   if (c == 0x0D || c == 0x0A) {
     if (c == 0x0A && wasCr) return 1;  // CR LF is one line break
-    out.push_back(Key::character(0x0D));
+    out.push_back(Key::pastedCharacter(0x0D));
     pasteCr_ = c == 0x0D;
     return 1;
   }
   if (c == 0x09) {
-    out.push_back(Key::character(0x09));
+    out.push_back(Key::pastedCharacter(0x09));
     return 1;
   }
   if (c < 0x20 || c == 0x7F) return 1;
   if (c < 0x80) {
-    out.push_back(Key::character(c));
+    out.push_back(Key::pastedCharacter(c));
     return 1;
   }
   std::size_t len = utf8Length(c);
@@ -389,7 +389,7 @@ std::size_t KeyDecoder::pasteStep(std::string_view s, bool final, std::vector<Ke
     }
     if (!continuation(static_cast<unsigned char>(s[i]))) return 1;
   }
-  if (auto b = unicodeToCp437(utf8Value(s, len))) out.push_back(Key::character(*b));
+  if (auto b = unicodeToCp437(utf8Value(s, len))) out.push_back(Key::pastedCharacter(*b));
   return len;
 }
 

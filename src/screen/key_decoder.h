@@ -14,13 +14,16 @@
 // xterm modifiers: mod = 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8); as the PC
 // BIOS does, Alt wins over Ctrl, Ctrl over Shift.
 //
-// Esc followed at once by a digit 1..9, 0 is F1..F10; Esc followed by a
-// letter is Alt-letter (0 and the letter's scan code), as is a letter with
-// the meta bit. A lone Esc is held until more bytes come or the caller
-// decides (after about 25 ms) that none will: flush(). A complete sequence
+// Esc followed by a digit 1..9, 0 is F1..F10; Esc followed by a letter is
+// Alt-letter (0 and the letter's scan code), as is a letter with the meta
+// bit. A lone Esc is held until more bytes come or the caller decides that
+// none will: flush(). The decoder knows no time; the caller waits a human
+// window for a held lone Esc (a person typing Esc and then a digit) and
+// only briefly for the rest of a terminal's sequence. A complete sequence
 // that is not known is swallowed, never typed. Bracketed paste (ESC [200~ ..
-// ESC [201~) arrives as typed characters, line breaks as Enter, other
-// control bytes dropped.
+// ESC [201~) arrives as pasted character keys (key.h): its bytes, a tab as
+// Tab, a line break (CR LF, CR or LF) as Enter; other control bytes and
+// sequences inside it are dropped.
 
 #include <cstdint>
 #include <string>
@@ -59,6 +62,9 @@ class KeyDecoder {
   // True when bytes are held: the start of a sequence, a lone Esc or part
   // of a UTF-8 character. The caller waits briefly for more, then flushes.
   bool pending() const { return !held_.empty(); }
+  // True when what is held is one Esc outside pasted text: the key that
+  // comes next decides what it is (Esc 5 is F5, Esc x is Alt-X).
+  bool holdsLoneEscape() const { return !paste_ && held_ == "\x1b"; }
   // No more bytes are coming soon: a held lone Esc is Esc, Esc + character
   // is decoded as complete, anything else held is dropped.
   void flush(std::vector<Key>& out);

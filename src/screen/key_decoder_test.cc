@@ -144,11 +144,13 @@ TEST(KeyDecoder, PasteArrivesAsTypedText) {
     std::string bytes;
     const char* expected;
   } cases[] = {
-      {"\x1b[200~ld a\r\nrts\n\x1b[201~", "ld a<Enter>rts<Enter>"},
-      {"\x1b[200~a\rb\x1b[201~\x1b[A", "a<Enter>b<Up>"},
+      {"\x1b[200~ld a\r\nrts\n\x1b[201~", "<Paste>ld a<Enter>rts<Enter></Paste>"},
+      {"\x1b[200~a\rb\x1b[201~\x1b[A", "<Paste>a<Enter>b</Paste><Up>"},
       // Control bytes and sequences inside the paste trigger nothing.
-      {"\x1b[200~\x0b" "d\x1b[A\tx\x1b[201~", "d[A<Tab>x"},
-      {"\x1b[200~\xc3\xa9\x1b[201~", "<x82>"},
+      {"\x1b[200~\x0b" "d\x1b[A\tx\x1b[201~", "<Paste>d[A<Tab>x</Paste>"},
+      {"\x1b[200~\xc3\xa9\x1b[201~", "<Paste><x82></Paste>"},
+      // Typed after the paste: keys again.
+      {"\x1b[200~\t\x1b[201~\t\r", "<Paste><Tab></Paste><Tab><Enter>"},
   };
   for (const auto& c : cases) EXPECT_EQ(decodeKeys(c.bytes), keys(c.expected)) << c.expected;
 
@@ -160,7 +162,9 @@ TEST(KeyDecoder, PasteArrivesAsTypedText) {
   d.feed("\n\x1b[20", out);
   d.feed("1~\x1bOP", out);
   EXPECT_FALSE(d.inPaste());
-  EXPECT_EQ(out, keys("ab<Enter><F1>"));
+  EXPECT_EQ(out, keys("<Paste>ab<Enter></Paste><F1>"));
+  // A pasted key is never the typed key of a command.
+  EXPECT_NE(out[2], Key::character(0x0D));
 }
 
 TEST(KeyDecoder, HowTheBytesAreSplitDoesNotMatter) {

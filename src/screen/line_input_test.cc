@@ -50,6 +50,8 @@ TEST(LineInput, EditingKeys) {
       {"other keys are ignored", field("a"), "<F3><Alt-X><Enter>", "a", false},
       {"code page 437 characters", field(), "<x82><xE1><Enter>", "\x82\xE1", false},
       {"a long default is cut to maxLength", field("abcdefgh", 4), "<Enter>", "abcd", false},
+      {"pasted text is typed; its line break and tab do nothing", field(), "<Paste>pr<Enter>o<Tab>g</Paste><Enter>",
+       "prog", false},
   };
   for (const auto& c : cases) {
     HeadlessBackend backend;

@@ -9,6 +9,7 @@ void ScriptedTerminal::write(std::string_view bytes) {
 }
 
 TerminalIo::Event ScriptedTerminal::wait(int timeoutMs, bool wantInput) {
+  if (!countOnly_) waits_.push_back(timeoutMs);
   while (!events_.empty()) {
     Item next = events_.front();
     switch (next.kind) {

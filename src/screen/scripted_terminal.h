@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "screen/terminal_io.h"
 
@@ -40,6 +41,8 @@ class ScriptedTerminal : public TerminalIo {
   std::size_t bytesWritten() const { return bytesWritten_; }
   int writes() const { return writes_; }
   bool raw() const { return raw_; }
+  // The time limit of every wait so far, in order (-1: none).
+  const std::vector<int>& waits() const { return waits_; }
   int rawChanges() const { return rawChanges_; }
 
  private:
@@ -56,6 +59,7 @@ class ScriptedTerminal : public TerminalIo {
   bool countOnly_ = false;
   bool raw_ = false;
   int rawChanges_ = 0;
+  std::vector<int> waits_;
 };
 
 }  // namespace vorn::screen

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/signals.h"
@@ -20,6 +22,11 @@ WriterStyle styleFor(const TerminalProfile& profile, bool monochrome) {
   return s;
 }
 
+long long steadyMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 TerminalBackend::TerminalBackend(TerminalIo& io, TerminalProfile profile, bool monochrome)
@@ -27,7 +34,8 @@ TerminalBackend::TerminalBackend(TerminalIo& io, TerminalProfile profile, bool m
       profile_(std::move(profile)),
       monochrome_(monochrome),
       style_(styleFor(profile_, monochrome)),
-      decoder_(profile_.keys) {}
+      decoder_(profile_.keys),
+      clock_(steadyMilliseconds) {}
 
 TerminalBackend::TerminalBackend(std::unique_ptr<TerminalIo> io, TerminalProfile profile, bool monochrome)
     : ownedIo_(std::move(io)),
@@ -35,7 +43,19 @@ TerminalBackend::TerminalBackend(std::unique_ptr<TerminalIo> io, TerminalProfile
       profile_(std::move(profile)),
       monochrome_(monochrome),
       style_(styleFor(profile_, monochrome)),
-      decoder_(profile_.keys) {}
+      decoder_(profile_.keys),
+      clock_(steadyMilliseconds) {}
+
+int TerminalBackend::escapeDelayFrom(const char* value) {
+  if (value == nullptr || *value == '\0') return kDefaultEscapeDelayMs;
+  long long ms = 0;
+  for (const char* p = value; *p; ++p) {
+    if (*p < '0' || *p > '9') return kDefaultEscapeDelayMs;
+    ms = ms * 10 + (*p - '0');
+    if (ms > INT_MAX) return kDefaultEscapeDelayMs;
+  }
+  return static_cast<int>(ms);
+}
 
 TerminalBackend::~TerminalBackend() { restore(); }
 
@@ -57,7 +77,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::openStandard(platform::SignalM
   const char* noColor = std::getenv("NO_COLOR");
   bool mono = wantsMonochrome(profile, noColor != nullptr && *noColor != '\0');
   auto io = std::make_unique<PosixTerminal>(STDIN_FILENO, STDOUT_FILENO, signals);
-  return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(io), std::move(profile), mono));
+  std::unique_ptr<TerminalBackend> backend(new TerminalBackend(std::move(io), std::move(profile), mono));
+  backend->setEscapeDelay(escapeDelayFrom(std::getenv("ESCDELAY")));
+  return backend;
 }
 
 void TerminalBackend::send(const std::string& bytes) {
@@ -94,9 +116,22 @@ void TerminalBackend::suspend() {
   restore();
   // What was half decoded belongs to nobody now; whole keys typed ahead stay.
   decoder_ = KeyDecoder(profile_.keys);
+  escapeSince_ = -1;
 }
 
 void TerminalBackend::resume() { start(); }
+
+void TerminalBackend::writeWhileSuspended(std::string_view text) {
+  if (started_) return;
+  // The terminal is in its own mode again: line ends as CR LF, whatever
+  // its output processing is.
+  std::string out = "\x1b[H\x1b[2J";
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  send(out);
+}
 
 void TerminalBackend::showNotice() {
   std::string out = "\x1b[0m\x1b[H\x1b[2J";
@@ -151,9 +186,25 @@ void TerminalBackend::decodeInput(const std::string& bytes) {
   std::vector<Key> keys;
   decoder_.feed(bytes, keys);
   queue_.insert(queue_.end(), keys.begin(), keys.end());
+  if (!decoder_.holdsLoneEscape())
+    escapeSince_ = -1;
+  else if (escapeSince_ < 0)
+    escapeSince_ = clock_();
 }
 
-void TerminalBackend::pump(int timeoutMs) {
+void TerminalBackend::flushDecoder() {
+  std::vector<Key> keys;
+  decoder_.flush(keys);
+  queue_.insert(queue_.end(), keys.begin(), keys.end());
+  escapeSince_ = -1;
+}
+
+int TerminalBackend::escapeWindowLeft() {
+  const long long left = escapeSince_ + escapeDelayMs_ - clock_();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
+}
+
+void TerminalBackend::pump(int timeoutMs, bool flush) {
   bool wantInput = largeEnough();
   switch (io_.wait(timeoutMs, wantInput)) {
     case TerminalIo::Event::kInput: {
@@ -166,11 +217,7 @@ void TerminalBackend::pump(int timeoutMs) {
       break;
     }
     case TerminalIo::Event::kTimeout:
-      if (wantInput && decoder_.pending() && timeoutMs != 0) {
-        std::vector<Key> keys;
-        decoder_.flush(keys);
-        queue_.insert(queue_.end(), keys.begin(), keys.end());
-      }
+      if (flush && wantInput && decoder_.pending()) flushDecoder();
       break;
     case TerminalIo::Event::kResize:
       handleResize();
@@ -182,10 +229,17 @@ void TerminalBackend::pump(int timeoutMs) {
 }
 
 bool TerminalBackend::keyWaiting() {
-  if (!queue_.empty() || decoder_.pending()) return true;
-  if (ending_) return true;
-  pump(0);
-  return !queue_.empty() || decoder_.pending() || ending_;
+  if (!queue_.empty() || ending_) return true;
+  pump(0, false);
+  if (!queue_.empty() || ending_) return true;
+  // A lone Esc is a key only once its window is over; the rest of a
+  // terminal's sequence is on its way.
+  if (decoder_.holdsLoneEscape()) {
+    if (escapeWindowLeft() > 0) return false;
+    flushDecoder();
+    return !queue_.empty();
+  }
+  return decoder_.pending();
 }
 
 Key TerminalBackend::readKey() {
@@ -197,10 +251,15 @@ Key TerminalBackend::readKey() {
     }
     if (ending_) return Key::character(0x1B);
     if (!largeEnough()) {
-      pump(-1);
+      pump(-1, false);
       continue;
     }
-    pump(decoder_.pending() ? kEscapeDelayMs : -1);
+    if (decoder_.holdsLoneEscape())
+      pump(escapeWindowLeft(), true);
+    else if (decoder_.pending())
+      pump(kSequenceDelayMs, true);
+    else
+      pump(-1, false);
   }
 }
 

@@ -102,15 +102,34 @@ class TerminalBackend : public Backend {
   bool monochrome() const override { return monochrome_; }
   void suspend() override;
   void resume() override;
+  void writeWhileSuspended(std::string_view text) override;
 
-  // The milliseconds a lone Esc waits for the rest of a sequence.
-  static constexpr int kEscapeDelayMs = 25;
+  // Escape keys. A lone Esc waits a human window for the key after it (Esc
+  // then a digit is an F-key, Esc then a letter an Alt-key); when the window
+  // ends without one, Esc is the key. Meanwhile keyWaiting() is false. The
+  // rest of a sequence that the terminal sends (its bytes arrive together)
+  // is waited for kSequenceDelayMs only.
+  static constexpr int kSequenceDelayMs = 25;
+  static constexpr int kDefaultEscapeDelayMs = 300;
+  // The window in milliseconds that the environment's ESCDELAY asks for
+  // (the ncurses convention): its value when it is a decimal number of
+  // milliseconds, else kDefaultEscapeDelayMs.
+  static int escapeDelayFrom(const char* value);
+  void setEscapeDelay(int milliseconds) { escapeDelayMs_ = milliseconds; }
+  // The monotonic clock in milliseconds that measures the window (tests
+  // give their own).
+  void setClock(std::function<long long()> milliseconds) { clock_ = std::move(milliseconds); }
+
   static constexpr char kTooSmallNotice[] = "Please make the terminal at least 80 x 25";
 
  private:
   TerminalBackend(std::unique_ptr<TerminalIo> io, TerminalProfile profile, bool monochrome);
-  // Waits up to timeoutMs for one event and handles it.
-  void pump(int timeoutMs);
+  // Waits up to timeoutMs for one event and handles it. On a time-out with
+  // `flush`, what the decoder holds is decided.
+  void pump(int timeoutMs, bool flush);
+  void flushDecoder();
+  // Milliseconds left of a held lone Esc's window (0 when it is over).
+  int escapeWindowLeft();
   void decodeInput(const std::string& bytes);
   void handleResize();
   void requestEnd();
@@ -136,6 +155,9 @@ class TerminalBackend : public Backend {
   bool started_ = false;
   bool ending_ = false;
   std::function<void()> endHandler_;
+  int escapeDelayMs_ = kDefaultEscapeDelayMs;
+  std::function<long long()> clock_;
+  long long escapeSince_ = -1;  // when the held lone Esc arrived, -1: none held
 };
 
 }  // namespace vorn::screen

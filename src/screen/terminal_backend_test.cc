@@ -87,6 +87,63 @@ TEST_F(TerminalBackendTest, KeysFromChunksAndTheEscapeDelay) {
   EXPECT_EQ(got, *parseKeyScript("<Ctrl-Left><Esc><F1><BS>"));
 }
 
+// A person types Esc and then a digit or a letter with a pause between:
+// the lone Esc waits its window for them. A terminal's own sequence split
+// across reads waits only for its tail.
+TEST_F(TerminalBackendTest, ALoneEscWaitsAHumanWindowASequenceTailABriefOne) {
+  long long now = 1000;
+  backend.setClock([&] { return now; });
+  backend.setEscapeDelay(300);
+  backend.start();
+  term.input("\x1b");  // Esc, then 5 in a later read: F5
+  term.input("5");
+  term.input("\x1b");  // Esc, then x: Alt-X
+  term.input("x");
+  term.input("\x1b");  // Esc and nothing within the window: Esc
+  term.pause();
+  term.input("\x1b[1;");  // Ctrl-Left in two reads
+  term.input("5D");
+  std::vector<Key> got;
+  for (int i = 0; i < 4; ++i) got.push_back(screen.readKey());
+  EXPECT_EQ(got, *parseKeyScript("<F5><Alt-X><Esc><Ctrl-Left>"));
+  EXPECT_EQ(term.waits(), (std::vector<int>{-1, 300, -1, 300, -1, 300, -1, 25}));
+}
+
+TEST_F(TerminalBackendTest, ALoneEscIsNoKeyWaitingUntilItsWindowIsOver) {
+  long long now = 1000;
+  backend.setClock([&] { return now; });
+  backend.setEscapeDelay(300);
+  backend.start();
+  term.input("\x1b");
+  EXPECT_FALSE(backend.keyWaiting());
+  now += 299;
+  EXPECT_FALSE(backend.keyWaiting());
+  now += 1;
+  EXPECT_TRUE(backend.keyWaiting());
+  EXPECT_EQ(backend.readKey(), Key::character(0x1B));
+  // The window is the rest of it: a read late in the window waits less.
+  term.input("\x1b");
+  EXPECT_FALSE(backend.keyWaiting());
+  now += 200;
+  term.pause();
+  std::size_t before = term.waits().size();
+  EXPECT_EQ(backend.readKey(), Key::character(0x1B));
+  EXPECT_EQ(term.waits()[before], 100);
+  // A terminal's sequence on its way counts as a key waiting.
+  term.input("\x1b[");
+  EXPECT_TRUE(backend.keyWaiting());
+}
+
+TEST(TerminalBackendEscDelay, FromTheEnvironmentsEscdelay) {
+  const struct {
+    const char* value;
+    int ms;
+  } cases[] = {{nullptr, 300}, {"", 300}, {"100", 100}, {"0", 0}, {"1500", 1500},
+               {"abc", 300},   {"-5", 300}, {"25ms", 300}, {"99999999999", 300}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TerminalBackend::escapeDelayFrom(c.value), c.ms) << (c.value ? c.value : "(unset)");
+}
+
 TEST_F(TerminalBackendTest, KeyWaitingNeverBlocks) {
   backend.start();
   EXPECT_FALSE(backend.keyWaiting());
@@ -157,6 +214,18 @@ TEST_F(TerminalBackendTest, SuspendHandsTheTerminalBackAndResumeRedrawsAll) {
   screen.present();
   EXPECT_EQ(term.output().rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   EXPECT_NE(term.output().find("kept"), std::string::npos);
+}
+
+TEST_F(TerminalBackendTest, TextWhileSuspendedGoesToTheClearedNormalScreen) {
+  backend.start();
+  term.clearOutput();
+  backend.writeWhileSuspended("held\n");
+  EXPECT_EQ(term.output(), "");  // the frame writer owns the screen
+  backend.suspend();
+  term.clearOutput();
+  backend.writeWhileSuspended("\n *** banner\n\n");
+  EXPECT_EQ(term.output(), "\x1b[H\x1b[2J\r\n *** banner\r\n\r\n");
+  backend.resume();
 }
 
 TEST_F(TerminalBackendTest, BellIsTheTerminalsBell) {

@@ -33,40 +33,75 @@ std::string readFailure(const editor::LoadedText& loaded) {
 
 bool parseBatchRequest(const std::vector<std::string>& args, BatchRequest& request,
                        std::string& error) {
+  enum : int { kListing = 256, kObject, kCycles, kMacros, kIncludes };
+  static const option kOptions[] = {
+      {"listing", no_argument, nullptr, kListing},   {"object", required_argument, nullptr, kObject},
+      {"cycles", no_argument, nullptr, kCycles},     {"macros", no_argument, nullptr, kMacros},
+      {"includes", no_argument, nullptr, kIncludes}, {nullptr, 0, nullptr, 0},
+  };
   request = BatchRequest{};
-  bool haveFile = false;
-  for (const std::string& arg : args) {
-    if (arg == "--listing") {
-      request.listing = true;
-    } else if (arg == "--object=hex") {
-      request.object = true;
-      request.objectKind = 'h';
-    } else if (arg == "--object=s19") {
-      request.object = true;
-      request.objectKind = 's';
-    } else if (arg == "--cycles") {
-      request.cycles = true;
-    } else if (arg == "--macros") {
-      request.macros = true;
-    } else if (arg == "--includes") {
-      request.includes = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option " + arg;
-      return false;
-    } else if (haveFile) {
-      error = "more than one file: " + request.fileName + ", " + arg;
-      return false;
-    } else if (arg.empty()) {
-      error = "empty file name";
-      return false;
-    } else {
-      request.fileName = arg;
-      haveFile = true;
+  OptionScanner scan(args, "", kOptions, false);
+  std::string value;
+  for (int code; (code = scan.next(&value)) != -1;) {
+    switch (code) {
+      case kListing:
+        request.listing = true;
+        break;
+      case kObject:
+        if (request.object) {
+          error = "--object given twice";
+          return false;
+        }
+        if (value != "hex" && value != "s19") {
+          error = "unknown object kind " + value + " (hex or s19)";
+          return false;
+        }
+        request.object = true;
+        request.objectKind = value == "hex" ? 'h' : 's';
+        break;
+      case kCycles:
+        request.cycles = true;
+        break;
+      case kMacros:
+        request.macros = true;
+        break;
+      case kIncludes:
+        request.includes = true;
+        break;
+      default:
+        error = scan.error();
+        return false;
     }
   }
-  if (!haveFile) {
+  const std::vector<std::string> files = scan.rest();
+  if (files.empty()) {
     error = "--assemble needs a file";
     return false;
+  }
+  if (files.size() > 1) {
+    error = "more than one file: " + files[0] + ", " + files[1];
+    return false;
+  }
+  if (files[0].empty()) {
+    error = "empty file name";
+    return false;
+  }
+  request.fileName = files[0];
+  // These choose what the listing shows; without one they would do nothing.
+  if (!request.listing) {
+    const struct {
+      bool given;
+      const char* text;
+    } needsListing[] = {
+        {request.cycles, "--cycles needs --listing: the cycle counts are a column of the listing"},
+        {request.macros, "--macros needs --listing: it lists the lines of macro expansions"},
+        {request.includes, "--includes needs --listing: it lists the lines of include files"},
+    };
+    for (const auto& n : needsListing)
+      if (n.given) {
+        error = n.text;
+        return false;
+      }
   }
   return true;
 }
@@ -97,11 +132,13 @@ int runBatchAssemble(const std::vector<std::string>& args) {
   loaded.bytes.push_back(kEndMark);
 
   asm_::AssemblyOutcome outcome;
-  asm_::NullProgressDisplay noProgress;
-  asm_::AssemblyHooks hooks;
-  hooks.progress = &noProgress;
-  asm_::assemble(fullName, loaded.bytes, request.listing, request.object, request.objectKind,
-                 request.cycles, request.macros, request.includes, outcome, hooks);
+  const asm_::AssemblyOptions options{.listingOn = request.listing,
+                                      .objectOn = request.object,
+                                      .objectKind = request.objectKind,
+                                      .cycleCounterOn = request.cycles,
+                                      .macrosView = request.macros,
+                                      .includesView = request.includes};
+  asm_::assemble(fullName, loaded.bytes, options, outcome);
   if (outcome.failed == 0) return 0;
 
   std::string source;

@@ -4,9 +4,10 @@
 //   --listing         write FILE's .lst listing
 //   --object=hex      write an Intel HEX object file (.hex)
 //   --object=s19      write a Motorola S-record object file (.s19)
-//   --cycles          cycle column in the listing
-//   --macros          list the lines of macro expansions
-//   --includes        list the lines of include files
+//                     (also "--object hex"; at most one --object)
+//   --cycles          cycle column in the listing      } only with
+//   --macros          list the lines of macro expansions } --listing
+//   --includes        list the lines of include files   }
 //
 // FILE is found and read as the editor's load reads it (default extension
 // .ASM/.asm, LF files taken as CR LF, text up to its end mark), and the
@@ -29,8 +30,11 @@ struct BatchRequest {
   bool includes = false;
 };
 
-// Parses the arguments that follow --assemble. False with `error` set for
-// an unknown option, a missing file or a second file.
+// Parses the arguments that follow --assemble (getopt_long: options and the
+// file in any order, "--" before a file whose name starts with "-"). False
+// with `error` set for an unknown option, a second --object or an unknown
+// object kind, --cycles, --macros or --includes without --listing, a
+// missing file or a second file.
 bool parseBatchRequest(const std::vector<std::string>& args, BatchRequest& request,
                        std::string& error);
 

@@ -198,7 +198,9 @@ TEST_F(BatchAssembleTest, AnOutputThatCannotBeCreatedFailsTheRun) {
 TEST_F(BatchAssembleTest, UsageErrorsExitWithTwo) {
   writeFile("a.asm", " NOP\r\n");
   for (const char* args : {"", "--listing", "a.asm --object", "a.asm --object=bin",
-                           "a.asm --list", "a.asm b.asm", "a.asm -x"}) {
+                           "a.asm --list", "a.asm b.asm", "a.asm -x", "a.asm --object=hex --object=s19",
+                           "a.asm --object hex --object hex", "a.asm --cycles", "a.asm --macros --object=hex",
+                           "a.asm --includes", "a.asm --listing=yes"}) {
     const Outcome o = run(args);
     EXPECT_EQ(o.exitCode, 2) << args;
     EXPECT_THAT(o.err, StartsWith("vorn: ")) << args;
@@ -210,19 +212,48 @@ TEST_F(BatchAssembleTest, UsageErrorsExitWithTwo) {
 TEST(BatchRequest, ParsesTheSixOptions) {
   BatchRequest r;
   std::string error;
-  ASSERT_TRUE(parseBatchRequest({"--cycles", "x", "--object=s19", "--macros"}, r, error));
+  ASSERT_TRUE(parseBatchRequest({"--cycles", "x", "--object=s19", "--macros", "--listing"}, r, error)) << error;
   EXPECT_EQ(r.fileName, "x");
   EXPECT_TRUE(r.object);
   EXPECT_EQ(r.objectKind, 's');
   EXPECT_TRUE(r.cycles);
   EXPECT_TRUE(r.macros);
-  EXPECT_FALSE(r.listing);
+  EXPECT_TRUE(r.listing);
   EXPECT_FALSE(r.includes);
-  ASSERT_TRUE(parseBatchRequest({"x", "--object=s19", "--object=hex", "--listing", "--includes"},
-                                r, error));
+  // The option's argument as the next argument; "--" before a file named
+  // like an option.
+  ASSERT_TRUE(parseBatchRequest({"--object", "hex", "--listing", "--includes", "--", "-odd.asm"}, r, error))
+      << error;
+  EXPECT_EQ(r.fileName, "-odd.asm");
   EXPECT_EQ(r.objectKind, 'h');
   EXPECT_TRUE(r.listing);
   EXPECT_TRUE(r.includes);
+  EXPECT_FALSE(r.cycles);
+}
+
+TEST(BatchRequest, UsageErrorsSayWhy) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"a.asm", "--object=hex", "--object", "s19"}, "--object given twice"},
+      {{"a.asm", "--object=bin"}, "unknown object kind bin (hex or s19)"},
+      {{"a.asm", "--object"}, "--object needs an argument"},
+      {{"a.asm", "--cycles"}, "--cycles needs --listing: the cycle counts are a column of the listing"},
+      {{"--macros", "a.asm"}, "--macros needs --listing: it lists the lines of macro expansions"},
+      {{"a.asm", "--includes", "--object=s19"}, "--includes needs --listing: it lists the lines of include files"},
+      {{"a.asm", "--list"}, "unknown option --list"},  // an abbreviation is no option
+      {{"a.asm", "--listing=yes"}, "--listing takes no argument"},
+      {{"a.asm", "-l"}, "unknown option -l"},
+      {{"a.asm", "b.asm"}, "more than one file: a.asm, b.asm"},
+      {{"--listing"}, "--assemble needs a file"},
+  };
+  for (const auto& c : cases) {
+    BatchRequest r;
+    std::string error;
+    EXPECT_FALSE(parseBatchRequest(c.args, r, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace

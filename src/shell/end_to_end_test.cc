@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -91,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"--version", 0, "vorn ", ""},
                       CommandLineCase{"--frobnicate", 2, "", "usage: vorn [FILE]"},
                       CommandLineCase{"-q demo.asm", 2, "", "unknown option -q"},
+                      CommandLineCase{"--help demo.asm", 2, "", "--help takes no other arguments"},
+                      CommandLineCase{"--assemble demo.asm --cycles", 2, "", "--cycles needs --listing"},
                       // The workbench needs a terminal; without one it says so.
                       CommandLineCase{"demo.asm", 1, "", "vorn: "}));
 
@@ -187,6 +190,20 @@ TEST_F(Terminal, EscDigitIsAFunctionKey) {
   EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
 }
 
+// A person's Esc, a pause, then 5: still F5 (ESCDELAY gives a window far
+// longer than the pause, so that a slow machine cannot stretch the pause
+// past it).
+TEST_F(Terminal, EscThenADigitAfterAPauseIsAFunctionKey) {
+  const std::string script = shellQuote(kVorn) + "; echo $? > rc.tmp; mv rc.tmp rc.txt; read x";
+  ASSERT_TRUE(tmux->start(script, dir.path().string(), {"ESCDELAY=5000"})) << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("F10-Menu")) << dump();
+  tmux->type("\x1b");
+  ::usleep(200 * 1000);
+  tmux->type("5");
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
+}
+
 // Find with an option, a global replace, and block copy, move and delete
 // in a real terminal, through tmux's key names; then F2 and F5, and the
 // file on disk byte for byte. A typed e acute goes in as its code page 437
@@ -278,6 +295,55 @@ TEST_F(Terminal, FindReplaceAndBlockCommandsEditTheFile) {
   EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
   EXPECT_EQ(readFile(dir.path() / "prog.asm"), edited);
   EXPECT_EQ(readFile(dir.path() / "prog.bak"), original);
+}
+
+// F10, Listing on, Object to .s19, Esc, F4: the success line, and the
+// files beside the source as srecord reads them.
+TEST_F(Terminal, MenuOptionsThenF4WritesListingAndSRecords) {
+  int status = 0;
+  e2e::runCapture("command -v srec_info >/dev/null 2>&1 && command -v srec_cat >/dev/null 2>&1",
+                  &status);
+  if (status != 0) GTEST_SKIP() << "srecord is not installed";
+  writeFile(dir.path() / "prog.asm", "        ORG  $E000\nSTART   LDAA #$12\n        STAA $40\n"
+                                     "        BRA  START\n");
+  const std::string script = shellQuote(kVorn) + " prog.asm; echo $? > rc.tmp; mv rc.tmp rc.txt; read x";
+  ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("BRA  START")) << dump();
+
+  tmux->keys({"F10"});
+  ASSERT_TRUE(tmux->waitForText("Communicate")) << dump();
+  tmux->type("a");
+  ASSERT_TRUE(tmux->waitForText("Assemble     F4")) << dump();
+  tmux->type("l");
+  ASSERT_TRUE(tmux->waitForText(" Listing      on ")) << dump();
+  tmux->type("o");
+  ASSERT_TRUE(tmux->waitForText(" Object     .hex ")) << dump();
+  tmux->type("o");
+  ASSERT_TRUE(tmux->waitForText(" Object     .s19 ")) << dump();
+  EXPECT_EQ(tmux->row(25).find("Edit"), 3u) << dump();
+  tmux->keys({"Escape"});
+  ASSERT_TRUE(tmux->waitForText("F10-Menu")) << dump();
+  tmux->keys({"F4"});
+  ASSERT_TRUE(tmux->waitForText("Success  :  Hit any key")) << dump();
+  EXPECT_NE(tmux->row(10).find("ASSEMBLE"), std::string::npos) << dump();
+  EXPECT_NE(tmux->row(18).find("Pass 2 : assembling"), std::string::npos) << dump();
+
+  const std::string s19 = shellQuote((dir.path() / "prog.s19").string());
+  const std::string info = e2e::runCapture("srec_info " + s19 + " 2>&1");
+  EXPECT_NE(info.find("Motorola S-Record"), std::string::npos) << info;
+  EXPECT_NE(info.find("E000 - E005"), std::string::npos) << info;
+  const std::string dumped = e2e::runCapture("srec_cat " + s19 + " -o - -hex_dump 2>&1");
+  EXPECT_NE(dumped.find("0000E000: 86 12 97 40 20 FA"), std::string::npos) << dumped;
+  const std::string listing = readFile(dir.path() / "prog.lst");
+  EXPECT_NE(listing.find(" E000 8612         2  START   LDAA #$12"), std::string::npos) << listing;
+  EXPECT_FALSE(fs::exists(dir.path() / "prog.hex"));
+
+  tmux->type("x");  // the key after the success line
+  ASSERT_TRUE(tmux->waitUntil([&] { return tmux->row(10).find("ASSEMBLE") == std::string::npos; }))
+      << dump();
+  tmux->keys({"F5"});
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
 }
 
 struct EndSignalCase {

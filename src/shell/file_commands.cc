@@ -50,6 +50,8 @@ bool isRefusal(platform::OpenRefusal why) {
   return why != platform::OpenRefusal::kNone && why != platform::OpenRefusal::kMissing;
 }
 
+bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
 }  // namespace
 
 
@@ -70,8 +72,10 @@ bool Workbench::refusesLoading(const std::string& fullName) {
   return true;
 }
 
-std::string Workbench::promptFileName(std::string_view title, bool* refused, NameFor purpose) {
+std::string Workbench::promptFileName(std::string_view title, bool* refused, bool* empty,
+                                      NameFor purpose) {
   if (refused) *refused = false;
+  if (empty) *empty = false;
   screen::drawFrame(screen_, 10, 11, 60, 13, colours_.frameColour, title);
   screen::LineInputSpec spec;
   spec.row = 12;
@@ -82,9 +86,14 @@ std::string Workbench::promptFileName(std::string_view title, bool* refused, Nam
   spec.overwrite = true;
   spec.cursorOnFirst = true;
   const screen::LineInputResult input = screen::lineInput(screen_, spec);
+  // An empty entry names no file: a cancel, as Esc is.
+  if (input.escaped) return {};
+  if (isBlank(input.text)) {
+    if (empty) *empty = true;
+    return {};
+  }
   std::string name = input.text;
   if (!platform::hasExtension(name)) name = platform::withDefaultExtension(name, "ASM");
-  if (input.escaped) return {};
   // Loading and saving take a name only up to a blank or one of
   // " + , ; < = > [ ] |: a typed name holding one would name another file
   // than the one typed, so it is refused like a name that cannot be created.
@@ -173,9 +182,9 @@ int Workbench::saveWithBackupAndReport() {
 
 int Workbench::saveCommand() {
   if (isUnnamed()) {
-    bool refused = false;
-    const std::string name = promptFileName(" Save as : ", &refused);
-    if (name.empty()) return refused ? kSaveNameRefused : kSaveEscaped;
+    bool refused = false, empty = false;
+    const std::string name = promptFileName(" Save as : ", &refused, &empty);
+    if (name.empty()) return refused ? kSaveNameRefused : empty ? kSaveNameEmpty : kSaveEscaped;
     editor::setFileName(session_, editor::expandFileName(session_, name));
   }
   return saveWithBackupAndReport();
@@ -203,7 +212,7 @@ void Workbench::directoryCommand() {
   const screen::LineInputResult mask = screen::lineInput(screen_, input);
   if (window) window->remove();
   window.reset();
-  if (mask.escaped) return;
+  if (mask.escaped || isBlank(mask.text)) return;
   screen::PickListSpec list;
   list.left = 1;
   list.top = 3;

@@ -5,15 +5,14 @@
 
 #include <cstdint>
 
+#include "asm/assembler.h"
+
 namespace vorn::shell {
 
 struct OptionSettings {
-  bool listing = false;
-  bool objectOn = false;
-  char objectKind = 'h';  // 'h' .hex, 's' .s19
-  bool cycleCounterOn = false;
-  bool macrosView = false;
-  bool includesView = false;
+  // Listing, object file and its kind, cycle counter, macros and includes
+  // view: handed to the assembler as they stand.
+  asm_::AssemblyOptions assembly;
   std::uint16_t commPort = 1;  // COM1 or COM2
   std::uint16_t baudRate = 9600;
   char parity = 'N';  // 'N', 'E', 'O'
@@ -23,14 +22,6 @@ struct OptionSettings {
 
 // Puts the six assembler options back to their start values (start-up);
 // the serial-line fields keep theirs.
-inline void setAssemblerDefaults(OptionSettings& o) {
-  const OptionSettings start;
-  o.listing = start.listing;
-  o.objectOn = start.objectOn;
-  o.objectKind = start.objectKind;
-  o.cycleCounterOn = start.cycleCounterOn;
-  o.macrosView = start.macrosView;
-  o.includesView = start.includesView;
-}
+inline void setAssemblerDefaults(OptionSettings& o) { o.assembly = asm_::AssemblyOptions{}; }
 
 }  // namespace vorn::shell

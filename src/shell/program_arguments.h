@@ -5,8 +5,14 @@
 //   vorn --assemble FILE ...    batch assembly, no screen
 //   vorn --help | --version     print and exit 0
 //
-// Only the first argument decides; further arguments of the workbench form
-// are ignored, as the workbench looks at one file name only.
+// Options follow the usual conventions (getopt_long): a long option is
+// named whole (an abbreviation is an unknown option), its argument follows
+// it as "--object=hex" or as the next argument, "--" ends the options. The
+// first argument decides the form. Further arguments of the workbench form
+// are ignored, as the workbench looks at one file name only; --help and
+// --version take nothing else.
+
+#include <getopt.h>
 
 #include <string>
 #include <vector>
@@ -21,12 +27,44 @@ struct ProgramArguments {
   std::string fileName;
   // kAssemble: the arguments after --assemble.
   std::vector<std::string> assembleArgs;
-  // kUsageError: the offending argument.
-  std::string badOption;
+  // kUsageError: what is wrong ("unknown option -q").
+  std::string error;
 };
 
 // args excludes the program name.
 ProgramArguments parseProgramArguments(const std::vector<std::string>& args);
+
+// getopt_long over an argument list (the program name not included), one
+// option at a time. Long options count only when named whole. getopt's
+// own messages are off; error() says what was wrong.
+class OptionScanner {
+ public:
+  // shortOptions and longOptions as for getopt_long; with stopAtOperand
+  // the options end at the first operand, otherwise operands and options
+  // may mix (the operands are collected, in order). longOptions ends with
+  // an entry of zeros.
+  OptionScanner(const std::vector<std::string>& args, const char* shortOptions, const option* longOptions,
+                bool stopAtOperand);
+  OptionScanner(const OptionScanner&) = delete;
+  OptionScanner& operator=(const OptionScanner&) = delete;
+
+  // The next option's code (its `val`), with its argument in *argument;
+  // -1 when the options are over; '?' for an unknown option or an option
+  // without its argument (error() names it).
+  int next(std::string* argument);
+  // After next() returned -1: the operands, and with stopAtOperand
+  // everything from the first operand on.
+  std::vector<std::string> rest() const;
+  const std::string& error() const { return error_; }
+
+ private:
+  std::vector<std::string> storage_;
+  std::vector<char*> argv_;
+  std::string shortOptions_;
+  const option* longOptions_;
+  std::string error_;
+  std::size_t abbreviated_ = 0;  // index in storage_ of a long option not named whole, 0: none
+};
 
 // "usage: vorn [FILE] | vorn --assemble FILE [OPTIONS] | vorn --help | vorn --version"
 std::string usageLine();

@@ -38,12 +38,36 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"-h"}, Action::kHelp, ""},
                       ArgsCase{{"--version"}, Action::kVersion, ""},
                       ArgsCase{{"--bogus"}, Action::kUsageError, ""},
-                      ArgsCase{{"-x", "a.asm"}, Action::kUsageError, ""}));
+                      ArgsCase{{"-x", "a.asm"}, Action::kUsageError, ""},
+                      // --help and --version take nothing else; options are
+                      // named whole.
+                      ArgsCase{{"--help", "a.asm"}, Action::kUsageError, ""},
+                      ArgsCase{{"-h", "--version"}, Action::kUsageError, ""},
+                      ArgsCase{{"--vers"}, Action::kUsageError, ""},
+                      ArgsCase{{"--help=x"}, Action::kUsageError, ""},
+                      ArgsCase{{"--assem", "a.asm"}, Action::kUsageError, ""},
+                      ArgsCase{{"--assemble"}, Action::kAssemble, ""}));
+
+TEST(ProgramArguments, UsageErrorsSayWhat) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-q", "demo.asm"}, "unknown option -q"},
+      {{"--help", "a.asm"}, "--help takes no other arguments"},
+      {{"--version", "--help"}, "--version takes no other arguments"},
+      {{"--vers"}, "unknown option --vers"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseProgramArguments(c.args).error, c.error) << c.error;
+}
 
 TEST(ProgramArguments, AssembleTakesTheRest) {
   ProgramArguments a = parseProgramArguments({"--assemble", "demo.asm", "--listing"});
   EXPECT_EQ(a.action, Action::kAssemble);
   EXPECT_EQ(a.assembleArgs, (std::vector<std::string>{"demo.asm", "--listing"}));
+  a = parseProgramArguments({"--assemble", "--object", "hex", "demo.asm"});
+  EXPECT_EQ(a.assembleArgs, (std::vector<std::string>{"--object", "hex", "demo.asm"}));
 }
 
 TEST(ProgramArguments, UsageNamesEveryForm) {

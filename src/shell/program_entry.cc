@@ -106,8 +106,7 @@ int runProgram(const std::vector<std::string>& args, const std::string& version)
       std::fputs(versionText(version).c_str(), stdout);
       return 0;
     case ProgramArguments::Action::kUsageError:
-      std::fprintf(stderr, "vorn: unknown option %s\n%s\n", parsed.badOption.c_str(),
-                   usageLine().c_str());
+      std::fprintf(stderr, "vorn: %s\n%s\n", parsed.error.c_str(), usageLine().c_str());
       return 2;
     case ProgramArguments::Action::kAssemble:
       return runBatchAssemble(parsed.assembleArgs);

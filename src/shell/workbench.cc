@@ -1,8 +1,11 @@
 #include "shell/workbench.h"
 
 #include "screen/console.h"
+#include "shell/dos_shell_command.h"
+#include "shell/assemble_command.h"
 #include "shell/function_key_line.h"
 #include "shell/messages.h"
+#include "shell/options_menu.h"
 
 namespace vorn::shell {
 namespace {
@@ -42,15 +45,15 @@ std::string_view shellExitKeys() { return std::string_view(kExitKeyBytes, sizeof
 
 const Workbench::DispatchEntry Workbench::kDispatchTable[] = {
     {kExitF5, &Workbench::exitCommand},
-    {kExitF4, &Workbench::notYetAvailable},         // assemble
-    {kExitErrorBar, &Workbench::notYetAvailable},   // the assembler's error bar
-    {kExitF10, &Workbench::notYetAvailable},        // Options menu
+    {kExitF4, &Workbench::assembleFromKey},
+    {kExitErrorBar, &Workbench::errorBarCommand},
+    {kExitF10, &Workbench::menuCommand},
     {kExitF3, &Workbench::loadCommand},
     {kExitF2, &Workbench::saveFromKey},
     {kExitCtrlF3, &Workbench::reopenCommand},
-    {kExitF1, &Workbench::notYetAvailable},         // help
+    {kExitF1, &Workbench::helpFromKey},
     {kExitAltX, &Workbench::quitCommand},
-    {kExitF9, &Workbench::notYetAvailable},         // DOS shell
+    {kExitF9, &Workbench::dosShellFromKey},
     {kExitF7, &Workbench::notYetAvailable},         // communication window
     {kExitReopenComm, &Workbench::reopenCommWindow},
     {kExitDone, &Workbench::doneCommand},
@@ -58,7 +61,7 @@ const Workbench::DispatchEntry Workbench::kDispatchTable[] = {
 
 Workbench::Workbench(screen::Screen& screen, const platform::Clock& clock,
                      std::optional<std::string> startupArgument)
-    : screen_(screen), clock_(clock) {
+    : screen_(screen), clock_(clock), helpPlaces_(programHelpPlaces()), env_(platform::processEnvironment()) {
   startupFileName_ = startupArgument ? *startupArgument : std::string(kDefaultStartupName);
 }
 
@@ -100,7 +103,11 @@ bool Workbench::start() {
   pendingKeys_.clear();
   readColours();
   setAssemblerDefaults(options_);
-  // The kit's colour sets and the Options menu come with the menu's unit.
+  // The menu's colours are the shell's; the other colour sets are filled
+  // where their windows are opened.
+  optionsMenu_.emplace(screen_, buildOptionsMenu(colours_), [this](int item, std::string_view text) {
+    return menuItemLabel(options_, item, text);
+  });
   blankScreen();
   return true;
 }
@@ -158,9 +165,10 @@ void Workbench::fail(std::string_view message) {
   exitCode_ = 1;
 }
 
-// A save that failed, or a Save-as name that was refused, keeps the text in
-// the editor rather than losing it with the end of the program; a Save-as
-// the user escaped still ends it.
+// A save that failed, or a Save-as name that was refused or left empty,
+// keeps the text in the editor rather than losing it with the end of the
+// program (an Enter at the empty prompt is no answer to discard the text);
+// a Save-as the user escaped still ends it.
 bool Workbench::saveLetsTheProgramEnd(int saveResult) {
   return saveResult == 0 || saveResult == kSaveEscaped;
 }
@@ -198,7 +206,7 @@ Workbench::After Workbench::loadCommand() {
   // After a failed save the prompt still comes: escaping it keeps the text.
   if (editor::isModified(session_) && askYesNo(screen_, colours_, kSaveFirst))
     saveWithBackupAndReport();
-  const std::string name = promptFileName(" File to Load : ", nullptr, NameFor::kLoading);
+  const std::string name = promptFileName(" File to Load : ", nullptr, nullptr, NameFor::kLoading);
   if (!name.empty()) loadIntoEditor(name);
   return After::kEdit;
 }
@@ -218,6 +226,52 @@ Workbench::After Workbench::reopenCommWindow() {
   // The window then sets itself up afresh and reopens the port.
   commWindowOpen_ = false;
   return notYetAvailable();
+}
+
+Workbench::After Workbench::helpFromKey() {
+  helpCommand(screen_, colours_, helpPlaces_);
+  return After::kEdit;
+}
+
+Workbench::After Workbench::dosShellFromKey() {
+  if (dosShellCommand(screen_, env_, commWindowOpen_)) queueKeys("\x83");
+  return After::kEdit;
+}
+
+Workbench::After Workbench::menuCommand() {
+  OptionsMenuCommands commands;
+  commands.load = [this] { loadCommand(); };
+  commands.save = [this] { saveCommand(); };
+  commands.directory = [this] { directoryCommand(); };
+  commands.assemble = [this] { assemble(); };
+  commands.help = [this] { helpCommand(screen_, colours_, helpPlaces_); };
+  commands.programEnded = [this] { return !running(); };
+  return optionsMenuCommand(*optionsMenu_, options_, commands) ? After::kEnd : After::kEdit;
+}
+
+void Workbench::assemble() {
+  AssembleCommandContext context{
+      screen_,
+      colours_,
+      clock_,
+      session_,
+      options_.assembly,
+      [this] { return saveWithBackupAndReport(); },
+      [this](std::string_view fullName) { return loadIntoEditor(fullName, true); },
+  };
+  const AssembleCommandResult result = assembleCommand(context);
+  assemblyMessage_ = result.message;
+  if (result.showErrorBar) queueKeys("\x82");
+}
+
+Workbench::After Workbench::assembleFromKey() {
+  assemble();
+  return After::kEdit;
+}
+
+Workbench::After Workbench::errorBarCommand() {
+  showErrorLine(screen_, colours_, cursorRow_, assemblyMessage_);
+  return After::kEdit;
 }
 
 Workbench::After Workbench::notYetAvailable() { return After::kEdit; }

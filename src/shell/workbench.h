@@ -13,10 +13,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "editor/editor_session.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
+#include "screen/menu.h"
 #include "screen/screen.h"
+#include "shell/help_command.h"
 #include "shell/option_settings.h"
 #include "shell/shell_colours.h"
 
@@ -87,12 +91,13 @@ class Workbench {
 
   // Returns a name typed at the framed prompt, with the default extension
   // added when it has none (".ASM", or ".asm" for a name in lower case);
-  // empty when the user escaped or the name is illegal - or, for loading,
-  // names something that cannot be read (a directory, FIFO, device, a
-  // file without read permission), which is said with the reason.
-  // *refused (when given) tells a refused name from an escape.
+  // empty when the user escaped, entered nothing (or only blanks), or the
+  // name is illegal - or, for loading, names something that cannot be
+  // read (a directory, FIFO, device, a file without read permission),
+  // which is said with the reason. *refused (when given) tells a refused
+  // name from an escape, *empty an empty entry.
   enum class NameFor { kSaving, kLoading };
-  std::string promptFileName(std::string_view title, bool* refused = nullptr,
+  std::string promptFileName(std::string_view title, bool* refused = nullptr, bool* empty = nullptr,
                              NameFor purpose = NameFor::kSaving);
   // Replaces the session by a new one holding the named file. False when
   // the program has ended (exit code 1 is set). A name chosen from the
@@ -103,16 +108,23 @@ class Workbench {
   void reportSaveResult(int code, std::string_view name);
   // Save: asks " Save as : " for the unnamed text first. Returns the
   // save's result code (0 saved, 1..3 failed and reported), kSaveEscaped
-  // when the user escaped the Save-as prompt, or kSaveNameRefused when the
-  // name typed there was illegal; nothing is saved in either case.
-  // kSaveDeclined: the file was changed on disk since it was loaded and
-  // the user answered N to saving over it.
+  // when the user escaped the Save-as prompt, kSaveNameRefused when the
+  // name typed there was illegal, or kSaveNameEmpty when nothing was
+  // typed there; nothing is saved in these cases. kSaveDeclined: the file
+  // was changed on disk since it was loaded and the user answered N to
+  // saving over it.
   static constexpr int kSaveEscaped = -1;
   static constexpr int kSaveNameRefused = -2;
-  static constexpr int kSaveDeclined = -3;
+  static constexpr int kSaveNameEmpty = -3;
+  static constexpr int kSaveDeclined = -4;
   int saveCommand();
   // Directory: mask input, then the pick list; loads the chosen file.
   void directoryCommand();
+  // The assemble command (F4, also from the menu). After a failure the
+  // error display's key is queued for the next editor run.
+  void assemble();
+  // The message of the last assembly that failed, until the next one.
+  const std::string& assemblyMessage() const { return assemblyMessage_; }
   // True while the program runs (no end with exit code 1 has happened).
   bool running() const { return !exitCode_; }
   // Queues key bytes for the editor's next run, taken before the keyboard
@@ -130,6 +142,15 @@ class Workbench {
   editor::EditorSession& session() { return session_; }
   const std::string& functionKeyLine() const { return functionKeyLine_; }
   const platform::Clock& clock() const { return clock_; }
+
+  // Where Help looks for EDHELP.HLP after the current directory (the
+  // program's data directories unless set otherwise), for the Help
+  // command's other callers and for tests.
+  const HelpFilePlaces& helpPlaces() const { return helpPlaces_; }
+  void setHelpPlaces(HelpFilePlaces places) { helpPlaces_ = std::move(places); }
+  // The environment that names the DOS shell's interpreter (the process's
+  // own unless set otherwise).
+  void setEnvironment(platform::EnvLookup env) { env_ = std::move(env); }
 
  private:
   enum class After { kEdit, kEnd };
@@ -157,6 +178,11 @@ class Workbench {
   After saveFromKey();          // F2
   After reopenCommand();        // Ctrl-F3
   After reopenCommWindow();     // queued 0x83
+  After helpFromKey();          // F1
+  After dosShellFromKey();      // F9
+  After menuCommand();          // F10
+  After assembleFromKey();      // F4
+  After errorBarCommand();      // queued 0x82
   After notYetAvailable();      // commands of later parts
 
   // Asks first when the file was changed on disk since it was loaded
@@ -182,9 +208,13 @@ class Workbench {
   int editorBottom_ = 24;
   ShellColours colours_;
   OptionSettings options_;
+  std::optional<screen::Menu> optionsMenu_;  // built at start-up
+  std::string assemblyMessage_;  // the last failed assembly's, until the next one
   int cursorRow_ = 1;
   std::string functionKeyLine_;
   bool commWindowOpen_ = false;
+  HelpFilePlaces helpPlaces_;
+  platform::EnvLookup env_;
   std::optional<int> exitCode_;
   std::string fatalMessage_;
 };

@@ -84,10 +84,20 @@ class WorkbenchTest : public ::testing::Test {
   int runWith(std::optional<std::string> arg, std::string_view script) {
     backend.type(script);
     Workbench workbench(screen, clock, std::move(arg));
+    quiet(workbench);
     const int code = workbench.run();
     EXPECT_TRUE(backend.exhausted()) << "keys left over";
     EXPECT_EQ(backend.overrun(), 0) << "the workbench read past the script";
     return code;
+  }
+
+  // F9 runs a command interpreter that returns at once and F1 finds no
+  // help file, so that either key only passes through a command.
+  static void quiet(Workbench& workbench) {
+    workbench.setEnvironment([](const char* name) -> const char* {
+      return std::string_view(name) == "COMSPEC" ? "true" : nullptr;
+    });
+    workbench.setHelpPlaces({});
   }
 
   void write(const std::string& name, const std::string& bytes) {
@@ -233,6 +243,7 @@ TEST_F(WorkbenchTest, IdleHookRecordsTheCursorRow) {
   write("prog.asm", "a\nb\nc\n");
   backend.type("<Down><Down><F9><F5>");
   Workbench workbench(screen, clock, std::string("prog.asm"));
+  quiet(workbench);
   ASSERT_TRUE(workbench.start());
   EXPECT_EQ(workbench.mainLoop(), 0);
   // The last key wait was with the cursor on the third text line (row 4).
@@ -249,14 +260,17 @@ TEST_P(LaterCommand, ReturnsToTheEditor) {
   for (const auto& g : backend.snapshots) EXPECT_EQ(rowOf(g, 25), plainText(buildFunctionKeyLine()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand, ::testing::Values("<F4>", "<F10>", "<F1>", "<F9>", "<F7>"));
+INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand, ::testing::Values("<F7>"));
 
 // The bytes 0x82 and 0x83 are exit keys when a command queues them for the
-// next run; their commands return to the editor for now. Were the queued
-// byte not matched, it would be typed into the text.
+// next run; their commands (the error display, the communication window for
+// now) return to the editor. Were the queued byte not matched, it would be
+// typed into the text.
 class QueuedExitKey : public WorkbenchTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(QueuedExitKey, EndsTheRunAndReturnsToTheEditor) {
+  // The error display of 0x82 waits for Esc.
+  if (std::string_view(GetParam()) == "\x82") backend.type("<Esc>");
   backend.type("x<^K><^D>");
   Workbench workbench(screen, clock, std::nullopt);
   ASSERT_TRUE(workbench.start());
@@ -336,12 +350,13 @@ TEST_F(WorkbenchTest, EndingKeyWithAnIllegalSaveAsNameKeepsEditing) {
 TEST_F(WorkbenchTest, StartUpSetsTheAssemblerOptionDefaults) {
   Workbench workbench(screen, clock, std::nullopt);
   OptionSettings& o = workbench.options();
-  o.listing = o.objectOn = o.cycleCounterOn = o.macrosView = o.includesView = true;
-  o.objectKind = 's';
+  asm_::AssemblyOptions& a = o.assembly;
+  a.listingOn = a.objectOn = a.cycleCounterOn = a.macrosView = a.includesView = true;
+  a.objectKind = 's';
   o.baudRate = 1200;
   ASSERT_TRUE(workbench.start());
-  EXPECT_FALSE(o.listing || o.objectOn || o.cycleCounterOn || o.macrosView || o.includesView);
-  EXPECT_EQ(o.objectKind, 'h');
+  EXPECT_FALSE(a.listingOn || a.objectOn || a.cycleCounterOn || a.macrosView || a.includesView);
+  EXPECT_EQ(a.objectKind, 'h');
   EXPECT_EQ(o.baudRate, 1200);
   backend.type("<F5>");
   EXPECT_EQ(workbench.mainLoop(), 0);
@@ -661,6 +676,53 @@ TEST_F(WorkbenchTest, DirectoryRefusesAFifoBeforeOfferingToSave) {
   EXPECT_EQ(result, 0) << "-1: it hung or aborted";
 }
 
+// An empty entry at a file-name prompt is a cancel: nothing is loaded or
+// written (no hidden ".ASM" file), and the user is back in the editor with
+// the text, also after an ending key's Save as.
+struct EmptyNameCase {
+  const char* name;
+  bool named;          // started on prog.asm, else on the unnamed text
+  const char* script;  // ends the program
+  const char* prog;    // prog.asm afterwards
+  const char* kept;    // kept.asm afterwards, or nullptr for none
+  bool backup = false;  // prog.bak holds the old prog.asm
+};
+void PrintTo(const EmptyNameCase& c, std::ostream* os) { *os << c.name; }
+
+class EmptyName : public WorkbenchTest, public ::testing::WithParamInterface<EmptyNameCase> {};
+
+TEST_P(EmptyName, IsACancel) {
+  const EmptyNameCase& c = GetParam();
+  write("prog.asm", "old\n");
+  EXPECT_EQ(runWith(c.named ? std::optional<std::string>("prog.asm") : std::nullopt, c.script), 0);
+  EXPECT_TRUE(backend.exhausted());
+  EXPECT_EQ(framesShowing("Illegal file name"), 0);
+  EXPECT_EQ(read("prog.asm"), c.prog);
+  std::vector<std::string> expected{"prog.asm"};
+  if (c.kept) {
+    expected.push_back("kept.asm");
+    EXPECT_EQ(read("kept.asm"), c.kept);
+  }
+  if (c.backup) {
+    expected.push_back("prog.bak");
+    EXPECT_EQ(read("prog.bak"), "old\n");
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmptyName,
+    ::testing::Values(EmptyNameCase{"LoadKeepsTheText", true, "<F3><Enter>z<^K><^D>", "zold\n", nullptr, true},
+                      EmptyNameCase{"LoadOfBlanksKeepsTheText", true, "<F3>   <Enter>z<^K><^D>", "zold\n", nullptr,
+                                    true},
+                      EmptyNameCase{"SaveAsSavesNothing", false, "x<F2><Enter><F2>kept<Enter><F5>", "old\n", "x"},
+                      EmptyNameCase{"SaveAsOfF5GoesBackToTheEditor", false, "x<F5>y<Enter>y<F2>kept<Enter><F5>",
+                                    "old\n", "xy"},
+                      EmptyNameCase{"SaveAsOfAltXGoesBackToTheEditor", false, "x<Alt-X>y<Enter><F2>kept<Enter><F5>",
+                                    "old\n", "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WorkbenchTest, CtrlF3ReopensTheStartupFileAfterAnotherLoad) {
   write("first.asm", "first\n");
   write("second.asm", "second\n");
@@ -787,6 +849,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the way a typed name is.
         DirectoryCase{"NameWithABlank", "<Enter>m<Enter>", "my prog.asm"},
         DirectoryCase{"EscAtTheMask", "<Esc>", "alpha.asm"},
+        DirectoryCase{"EmptyMaskIsACancel", "<^Y><Enter>", "alpha.asm"},
         DirectoryCase{"EscInTheList", "<Enter>b<Esc>", "alpha.asm"}),
     [](const auto& info) { return std::string(info.param.name); });
 

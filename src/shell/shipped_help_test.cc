@@ -1,0 +1,238 @@
+// The EDHELP.HLP that ships with the program: it opens in the help
+// command's window, every topic is reached from the index, and it
+// describes what the program has - every editor command with its keys,
+// every directive, every error message, every workbench key - read from
+// the program's own tables, so that a command added there and not here
+// fails this test.
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "asm/opcode_table.h"
+#include "asm/run_state.h"
+#include "editor/editor_state.h"
+#include "editor/key_list.h"
+#include "screen/headless_backend.h"
+#include "screen/help_file.h"
+#include "shell/help_command.h"
+#include "shell/workbench.h"
+
+namespace vorn::shell {
+namespace {
+
+const std::string kShipped = std::string(VORN_SOURCE_DIR) + "/EDHELP.HLP";
+constexpr int kTextWidth = 62;  // the help command's topic window
+
+std::string readShipped() {
+  std::ifstream in(kShipped, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+screen::HelpDocument shippedDocument() {
+  screen::HelpDocument document;
+  int line = 0;
+  EXPECT_EQ(screen::parseHelpText(readShipped(), kTextWidth, &document, &line), screen::kHelpOpened)
+      << "EDHELP.HLP line " << line;
+  return document;
+}
+
+// Every line of every topic, with the topic's title, for the searches.
+struct HelpLine {
+  std::string topic;
+  std::string text;
+};
+std::vector<HelpLine> allLines(const screen::HelpDocument& document) {
+  std::vector<HelpLine> lines;
+  for (const auto& t : document.topics)
+    for (const auto& l : t.lines) lines.push_back({t.title, l});
+  return lines;
+}
+
+// `name` stands in `text` as a word of its own: after the start, a blank
+// or a bracket, before the end, a blank, a bracket or punctuation.
+bool hasWord(std::string_view text, std::string_view name) {
+  for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+    const char before = at == 0 ? ' ' : text[at - 1];
+    const std::size_t end = at + name.size();
+    const char after = end == text.size() ? ' ' : text[end];
+    if (std::string_view(" (").find(before) != std::string_view::npos &&
+        std::string_view(" ),.;:").find(after) != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
+// The names the help gives the keys of the editor's and the shell's lists.
+std::string scanName(std::uint8_t scan) {
+  static const std::pair<std::uint8_t, const char*> kNames[] = {
+      {0x4B, "Left"},      {0x4D, "Right"},    {0x73, "Ctrl-Left"}, {0x74, "Ctrl-Right"}, {0x48, "Up"},
+      {0x50, "Down"},      {0x49, "PgUp"},     {0x51, "PgDn"},      {0x47, "Home"},       {0x4F, "End"},
+      {0x77, "Ctrl-Home"}, {0x75, "Ctrl-End"}, {0x84, "Ctrl-PgUp"}, {0x76, "Ctrl-PgDn"},  {0x12, "Alt-E"},
+      {0x2D, "Alt-X"},     {0x52, "Ins"},      {0x53, "Del"},       {0x60, "Ctrl-F3"},
+  };
+  if (scan >= 0x3B && scan <= 0x44) return "F" + std::to_string(scan - 0x3B + 1);
+  for (const auto& [code, name] : kNames)
+    if (code == scan) return name;
+  ADD_FAILURE() << "no name for the scan code " << int(scan);
+  return "?";
+}
+
+std::string controlName(std::uint8_t c) { return std::string("Ctrl-") + static_cast<char>(c + 0x40); }
+
+std::string keyName(std::string_view keys, bool primary) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(keys[i]); };
+  if (keys.size() == 2 && byte(0) == 0) return scanName(byte(1));
+  if (keys.size() == 1) {
+    if (primary && byte(0) == 0x0D) return "Enter";
+    if (primary && byte(0) == 0x08) return "Backspace";
+    if (byte(0) == 0x7F) return "Ctrl-Backspace";
+    return controlName(byte(0));
+  }
+  if (keys.size() == 2) {
+    const std::uint8_t second = byte(1);
+    return controlName(byte(0)) + " " + (second < 0x20 ? std::string(1, static_cast<char>(second + 0x40))
+                                                       : std::string(1, static_cast<char>(second)));
+  }
+  ADD_FAILURE() << "no name for a key sequence of " << keys.size() << " bytes";
+  return "?";
+}
+
+// The entries of a list in the ExitKeyList format; an unbound entry is "".
+std::vector<std::string> entries(std::string_view list) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < list.size() && list[i] != '\0') {
+    const auto n = static_cast<std::uint8_t>(list[i]);
+    if (n == editor::kUnboundEntry) {
+      out.emplace_back();
+      ++i;
+      continue;
+    }
+    out.emplace_back(list.substr(i + 1, n));
+    i += 1 + n;
+  }
+  return out;
+}
+
+TEST(ShippedHelp, EveryTopicIsReachedFromTheIndex) {
+  const screen::HelpDocument document = shippedDocument();
+  ASSERT_GE(document.topics.size(), 20u);
+  for (std::size_t i = 0; i < document.topics.size(); ++i) {
+    const screen::HelpTopic& topic = document.topics[i];
+    // The shipped file from another directory than the current one.
+    HelpFilePlaces places{{VORN_SOURCE_DIR}};
+    class Recording : public screen::HeadlessBackend {
+     public:
+      screen::Key readKey() override {
+        shots.push_back(presented());
+        return HeadlessBackend::readKey();
+      }
+      std::vector<screen::CellGrid> shots;
+    } backend;
+    screen::Screen screen(backend);
+    std::string keys;
+    for (std::size_t k = 0; k < i; ++k) keys += "<Right>";
+    backend.type(keys + "<Enter><Esc><Esc>");
+    helpCommand(screen, ShellColours{}, places);
+    ASSERT_EQ(backend.shots.size(), i + 3) << topic.title;
+    EXPECT_TRUE(backend.exhausted());
+    // The topic window: its title in the top frame, its first line.
+    const screen::CellGrid& shown = backend.shots[i + 1];
+    std::string top, first;
+    for (int c = 1; c <= 80; ++c) top += static_cast<char>(shown.at(2, c).ch);
+    for (int c = 17; c <= 78; ++c) first += static_cast<char>(shown.at(3, c).ch);
+    while (!first.empty() && first.back() == ' ') first.pop_back();
+    EXPECT_NE(top.find(" " + topic.title + " "), std::string::npos) << top;
+    EXPECT_EQ(first, topic.lines.empty() ? "" : topic.lines[0]) << topic.title;
+  }
+}
+
+TEST(ShippedHelp, NamesEveryEditorCommandWithBothItsKeys) {
+  const std::vector<HelpLine> lines = allLines(shippedDocument());
+  const editor::CommandTable& table = editor::standardCommandTable();
+  const std::vector<std::string> primary = entries(table.primary);
+  const std::vector<std::string> secondary = entries(table.secondary);
+  ASSERT_EQ(primary.size(), static_cast<std::size_t>(editor::kCommandCount));
+  ASSERT_EQ(secondary.size(), static_cast<std::size_t>(editor::kCommandCount));
+  for (std::size_t i = 0; i < primary.size(); ++i) {
+    if (primary[i].empty() && secondary[i].empty()) continue;
+    std::vector<std::string> names;
+    if (!primary[i].empty()) names.push_back(keyName(primary[i], true));
+    if (!secondary[i].empty()) names.push_back(keyName(secondary[i], false));
+    bool found = false;
+    for (const HelpLine& l : lines) {
+      if (l.topic.rfind("Editor", 0) != 0) continue;
+      bool all = true;
+      for (const std::string& n : names) all = all && hasWord(l.text, n);
+      found = found || all;
+    }
+    EXPECT_TRUE(found) << "command " << i + 1 << ": no line of the editor's topics names "
+                       << names.front() << (names.size() > 1 ? " and " + names.back() : "");
+  }
+}
+
+TEST(ShippedHelp, ShowsEveryDirective) {
+  const std::vector<HelpLine> lines = allLines(shippedDocument());
+  std::set<std::string> directives;
+  for (const asm_::OpcodeTemplate& t : asm_::kOpcodeTemplateTable) {
+    if (t.kind < asm_::kFirstDirectiveKind) continue;
+    const std::string_view pattern = t.pattern();
+    directives.insert(std::string(pattern.substr(0, pattern.find(' '))));
+  }
+  ASSERT_GE(directives.size(), 20u);  // the table was read
+  // Each at the start of a line of its own (its heading, or an example),
+  // after blanks and a marker character at most.
+  for (const std::string& d : directives) {
+    bool found = false;
+    for (const HelpLine& l : lines) {
+      std::string_view text = l.text;
+      text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+      if (!text.empty() && std::string_view("#$./").find(text[0]) != std::string_view::npos)
+        text.remove_prefix(1);
+      found = found || (text.rfind(d, 0) == 0 && (text.size() == d.size() || text[d.size()] == ' '));
+    }
+    EXPECT_TRUE(found) << d;
+  }
+}
+
+TEST(ShippedHelp, ExplainsEveryErrorMessageOfTheAssembler) {
+  const std::vector<HelpLine> lines = allLines(shippedDocument());
+  // Codes kept in the message table that no check raises.
+  const std::set<int> reserved = {9, 10, 11, 12, 13, 14, 18};
+  int messages = 0;
+  for (int code = 1; code < 100; ++code) {
+    const std::string_view text = asm_::fatalStateText(static_cast<std::uint16_t>(code));
+    if (text.empty() || reserved.count(code)) continue;
+    ++messages;
+    bool found = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+      found = found || (lines[i].text == text && lines[i + 1].topic == lines[i].topic);
+    EXPECT_TRUE(found) << "code " << code << ": " << text;
+  }
+  EXPECT_GE(messages, 15);
+}
+
+TEST(ShippedHelp, NamesEveryKeyOfTheWorkbench) {
+  const screen::HelpDocument document = shippedDocument();
+  const screen::HelpTopic* keys = nullptr;
+  for (const auto& t : document.topics)
+    if (t.title == "Keys of the workbench") keys = &t;
+  ASSERT_NE(keys, nullptr);
+  for (const std::string& entry : entries(shellExitKeys())) {
+    if (entry.size() != 2) continue;  // the queued bytes 0x82 and 0x83 are no keys
+    const std::string name = scanName(static_cast<std::uint8_t>(entry[1]));
+    bool found = false;
+    for (const std::string& l : keys->lines) found = found || l.rfind("  " + name + " ", 0) == 0;
+    EXPECT_TRUE(found) << name;
+  }
+}
+
+}  // namespace
+}  // namespace vorn::shell
