@@ -4,6 +4,9 @@
 
 #include <termios.h>
 
+#include <string>
+#include <string_view>
+
 #include "screen/terminal_io.h"
 
 namespace vorn::platform {
@@ -26,7 +29,10 @@ class PosixTerminal : public TerminalIo {
   // Raw: no echo, no canonical lines, no signals from the keyboard, no
   // XON/XOFF, no CR/NL translation, 8-bit characters, reads of at least one
   // byte. Off puts back exactly the modes found when raw mode went on.
+  // While raw, a fatal signal puts them back too, after the reset sequence
+  // (platform::armTerminalRescue).
   bool setRaw(bool on) override;
+  void setResetSequence(std::string_view bytes) override { resetSequence_ = std::string(bytes); }
 
  private:
   int in_;
@@ -34,6 +40,7 @@ class PosixTerminal : public TerminalIo {
   platform::SignalMonitor* signals_;
   bool saved_ = false;
   struct termios original_ {};
+  std::string resetSequence_;
 };
 
 }  // namespace vorn::screen
