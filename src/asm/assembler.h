@@ -6,6 +6,11 @@
 // object file (.hex or .s19) beside sourceName, and reports the first fatal
 // state with the failing source and line. Everything a run allocates comes
 // from one arena that is released when assemble() returns.
+//
+// The output files replace earlier ones only when the run has ended: the
+// listing after every run (it documents a failure too), the object file
+// only after a run that succeeded - a failed run leaves the previous object
+// file as it was.
 
 #include <array>
 #include <cstdint>

@@ -246,8 +246,7 @@ void assemble(std::string_view sourceName, std::string_view sourceText,
     const platform::Clock& clock = hooks.clock != nullptr ? *hooks.clock : systemClock;
     const std::string path = platform::companionName(sourceName, "lst");
     if (!listing.createListingFile(path, sourceName, clock.now(), &error)) {
-      std::string unused;
-      object.closeObjectFile(&unused);
+      object.discardObjectFile();
       fail(outcome, error.empty() ? std::string(fatalStateText(kFatalListingFile)) : error);
       return;
     }
@@ -285,12 +284,24 @@ void assemble(std::string_view sourceName, std::string_view sourceText,
   } else if (run.listingOn) {
     listing.writeSymbolSection(run.symbols);
   }
-  if (objectOn && !object.closeObjectFile(&error) && outcome.failed == 0) {
+  // Both files are complete beside their names before either replaces a
+  // previous one. The listing documents a failed run as well (up to the
+  // fatal line and its message) and takes its name either way; the object
+  // file only after a run that succeeded, so that a failed run leaves the
+  // previous object file as it was and no partial one can pass for it.
+  if (objectOn && !object.finishObjectFile(&error) && outcome.failed == 0) {
     fail(outcome, error.empty() ? std::string(fatalStateText(kFatalObjectFile)) : error);
   }
-  if (run.listingOpen && !listing.closeListingFile(&error) && outcome.failed == 0) {
+  if (run.listingOpen && !listing.finishListingFile(&error) && outcome.failed == 0) {
     fail(outcome, error.empty() ? std::string(fatalStateText(kFatalListingFile)) : error);
   }
+  if (run.listingOpen && !listing.keepListingFile(&error) && outcome.failed == 0) {
+    fail(outcome, error.empty() ? std::string(fatalStateText(kFatalListingFile)) : error);
+  }
+  if (objectOn && outcome.failed == 0 && !object.keepObjectFile(&error)) {
+    fail(outcome, error.empty() ? std::string(fatalStateText(kFatalObjectFile)) : error);
+  }
+  object.discardObjectFile();  // what was not kept
   closeIncludes(run);
 }
 

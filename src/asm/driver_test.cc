@@ -1,8 +1,12 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "asm/assembly_fixture.h"
+#include "platform/child_process_guard.h"
 
 namespace vorn::asm_ {
 namespace {
@@ -64,10 +68,12 @@ TEST(Driver, MissingIncludeOnLineSeven) {
   EXPECT_EQ(r.outcome.message, "INCLUDE file not found.");
 }
 
-// An include that names a directory or a device is no file to read (a
-// device such as /dev/zero never ends, /dev/tty would wait for the
-// keyboard); one whose reading fails (the process's own memory file fails at
-// offset 0) stops the run instead of being taken as ended.
+// An include that names a directory, a FIFO or a device is no file to read
+// (a device such as /dev/zero never ends, /dev/tty would wait for the
+// keyboard, a FIFO without a writer would block the open): each is refused
+// with what it is, without blocking (the runs are in a child that would be
+// ended were one to hang). One whose reading fails (the process's own memory
+// file fails at offset 0) stops the run instead of being taken as ended.
 TEST(Driver, IncludesThatCannotBeReadFailTheRun) {
   struct Case {
     std::string name;
@@ -77,14 +83,22 @@ TEST(Driver, IncludesThatCannotBeReadFailTheRun) {
   };
   TempDir dir;
   std::filesystem::create_directory(dir.path() + "/SUB");
-  for (const Case& c : {Case{"SUB", "INCLUDE file not found.", "!", 2},
-                        Case{"/dev/zero", "INCLUDE file not found.", "!", 2},
+  ASSERT_EQ(::mkfifo((dir.path() + "/PIPE.ASM").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path() + "/ZERO.ASM");
+  for (const Case& c : {Case{"NONE.ASM", "INCLUDE file not found.", "!", 2},
+                        Case{dir.path() + "/SUB", "INCLUDE file is a directory.", "!", 2},
+                        Case{dir.path() + "/PIPE.ASM", "INCLUDE file is a FIFO.", "!", 2},
+                        Case{dir.path() + "/ZERO.ASM", "INCLUDE file is a device.", "!", 2},
+                        Case{"/dev/null", "INCLUDE file is a device.", "!", 2},
                         Case{"/proc/self/mem", "INCLUDE file cannot be read.", "/proc/self/mem", 1}}) {
-    auto r = assembleLines(dir, {" NOP", " INCLUDE '" + c.name + "'", " NOP"});
-    EXPECT_EQ(r.outcome.failed, 1) << c.name;
-    EXPECT_EQ(r.errorSource(), c.source) << c.name;
-    EXPECT_EQ(r.outcome.errorLine, c.line) << c.name;
-    EXPECT_EQ(r.outcome.message, c.message) << c.name;
+    const int result = platform::testing::runInChild([&] {
+      auto r = assembleLines(dir, {" NOP", " INCLUDE '" + c.name + "'", " NOP"});
+      if (r.outcome.failed != 1) return 1;
+      if (r.errorSource() != c.source) return 2;
+      if (r.outcome.errorLine != c.line) return 3;
+      return r.outcome.message == c.message ? 0 : 4;
+    });
+    EXPECT_EQ(result, 0) << c.name << " (-1: it hung)";
   }
 }
 
@@ -214,13 +228,56 @@ TEST(Driver, ObjectFileNamesAndOptionOff) {
   EXPECT_FALSE(other.exists("T.S19"));
 }
 
-TEST(Driver, FailedRunKeepsTheObjectCodeBeforeTheFailingLine) {
+// A failed run leaves the object file of the last good run as it was (no
+// part of the failed one can pass for a whole), while its listing, which
+// documents the failure, takes the listing's name. No temporary file stays.
+TEST(Driver, FailedRunLeavesThePreviousObjectFileAndListsTheFailure) {
   TempDir dir;
   Options o;
   o.object = true;
-  auto r = assembleLines(dir, {" ORG $C000", " NOP", " NOP", " LDAA #$100"}, o);
-  EXPECT_EQ(r.outcome.failed, 1);
-  EXPECT_EQ(dir.readFile("T.HEX"), ":02C0000001013C\r\n:00000001FF\r\n");
+  o.listing = true;
+  auto good = assembleLines(dir, {" ORG $C000", " NOP"}, o);
+  ASSERT_EQ(good.outcome.failed, 0);
+  const std::string goodObject = dir.readFile("T.HEX");
+  ASSERT_EQ(goodObject, ":01C00000013E\r\n:00000001FF\r\n");
+  auto bad = assembleLines(dir, {" ORG $C000", " NOP", " NOP", " LDAA #$100"}, o);
+  EXPECT_EQ(bad.outcome.failed, 1);
+  EXPECT_EQ(dir.readFile("T.HEX"), goodObject);
+  EXPECT_NE(dir.readFile("T.LST").find("***** FATAL ERROR *****"), std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"T.HEX", "T.LST"}));
+
+  TempDir fresh;
+  o.listing = false;
+  EXPECT_EQ(assembleLines(fresh, {" NOP", " LDAA #$100"}, o).outcome.failed, 1);
+  EXPECT_FALSE(fresh.exists("T.HEX"));
+}
+
+// Outputs are written through a symbolic link to the file it names, with
+// that file's mode; a FIFO in an output's place is refused without blocking.
+TEST(Driver, OutputsGoThroughLinksKeepModesAndRefuseSpecialFiles) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/out");
+  dir.writeFile("out/real.hex", {"old"});
+  ::chmod((dir.path() + "/out/real.hex").c_str(), 0600);
+  std::filesystem::create_symlink("out/real.hex", dir.path() + "/T.HEX");
+  Options o;
+  o.object = true;
+  ASSERT_EQ(assembleLines(dir, {" ORG $C000", " NOP"}, o).outcome.failed, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/T.HEX"));
+  EXPECT_EQ(dir.readFile("out/real.hex"), ":01C00000013E\r\n:00000001FF\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() + "/out/real.hex").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  ASSERT_EQ(::mkfifo((dir.path() + "/T.LST").c_str(), 0644), 0);
+  const int result = platform::testing::runInChild([&] {
+    const auto r = assembleLines(dir, {" NOP"}, listingOnly());
+    return r.outcome.failed == 1 && r.outcome.message.find("is a FIFO") != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0) << "-1: it hung";
 }
 
 TEST(Driver, OutputFileThatCannotBeCreatedFailsTheRun) {

@@ -30,6 +30,12 @@ std::string_view fatalStateText(std::uint16_t code) {
     case 24: return "Object file cannot be written.";
     case 25: return "Too many macro expansions.";
     case 26: return "INCLUDE file cannot be read.";
+    case 30: return "INCLUDE file is a directory.";
+    case 31: return "INCLUDE file is a FIFO.";
+    case 32: return "INCLUDE file is a device.";
+    case 33: return "INCLUDE file is not a regular file.";
+    case 34: return "INCLUDE file cannot be opened: permission denied.";
+    case 35: return "INCLUDE file cannot be opened.";
     default: return {};
   }
 }

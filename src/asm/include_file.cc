@@ -1,6 +1,6 @@
 #include "asm/include_file.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -41,13 +41,14 @@ const char* findLineEnd(const char* p, std::size_t n) {
 
 }  // namespace
 
-bool IncludeFile::open(const char* path, char* buffer) {
+bool IncludeFile::open(const char* path, char* buffer, platform::OpenRefusal* why) {
   close();
-  file_ = std::fopen(path, "rb");
-  if (file_ == nullptr) return false;
-  struct stat status {};
-  if (fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) {
-    close();
+  const int fd = platform::openRegularFile(path, why);
+  if (fd < 0) return false;
+  file_ = ::fdopen(fd, "rb");
+  if (file_ == nullptr) {
+    ::close(fd);
+    if (why != nullptr) *why = platform::OpenRefusal::kOther;
     return false;
   }
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the block buffer is ours

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/regular_file.h"
+
 namespace vorn::asm_ {
 
 class IncludeFile {
@@ -24,9 +26,10 @@ class IncludeFile {
 
   // Opens `path` for reading into `buffer` (kBlockSize + kSlack bytes, owned by the
   // caller and kept until the last line read has been used). False when the
-  // file cannot be opened or is not a regular file (a directory, a pipe, a
-  // device).
-  bool open(const char* path, char* buffer);
+  // file cannot be opened or is not a regular file (a directory, a FIFO, a
+  // device), with *why (may be null) telling which; nothing but a regular
+  // file is ever opened, so nothing blocks.
+  bool open(const char* path, char* buffer, platform::OpenRefusal* why = nullptr);
   void close();
   bool isOpen() const { return file_ != nullptr; }
   // A read failed: the file ended early, and the lines handed out are not

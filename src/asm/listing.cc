@@ -78,26 +78,26 @@ void appendTwoDigits(std::string& out, int value) {
 
 }  // namespace
 
-ListingWriter::~ListingWriter() {
-  if (file_ != nullptr) {
-    flushBuffer();
-    std::fclose(file_);
-  }
-}
+ListingWriter::~ListingWriter() = default;  // the file drops what was not kept
 
 bool ListingWriter::createListingFile(const std::string& path, std::string_view sourceName,
                                       const platform::DateTime& now, std::string* error) {
-  if (file_ != nullptr) {
-    flushBuffer();
-    std::fclose(file_);
-  }
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    if (error != nullptr) *error = "Cannot create listing file " + path + ".";
+  file_.discard();
+  finished_ = false;
+  platform::SaveFailure failure;
+  if (!file_.open(path, &failure)) {
+    if (error != nullptr) {
+      *error = "Cannot create listing file " + path;
+      if (failure.step == platform::SaveStep::kNotRegular)
+        *error += ": " + std::string(platform::describeRefusal(failure.kind));
+      *error += ".";
+    }
     return false;
   }
+  // A listing is made again by the next run: not worth a sync (which costs
+  // as much as the rest of a large run's writing).
+  file_.leaveUnsynced();
   // Lines are collected in buffer_ and written in large blocks.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
   if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(kBufferSize);
   buffered_ = 0;
   writeFailed_ = false;
@@ -128,23 +128,40 @@ bool ListingWriter::createListingFile(const std::string& path, std::string_view 
   return true;
 }
 
-bool ListingWriter::closeListingFile(std::string* error) {
-  if (file_ == nullptr) return true;
+bool ListingWriter::finishListingFile(std::string* error) {
+  if (!file_.isOpen()) return true;
   flushBuffer();
-  const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (writeFailed_ || !flushed || !closed) {
+  if (writeFailed_ || !file_.finish(nullptr)) {
+    file_.discard();
+    if (error != nullptr) *error = "Cannot write listing file.";
+    return false;
+  }
+  finished_ = true;
+  return true;
+}
+
+bool ListingWriter::keepListingFile(std::string* error) {
+  if (!finished_) return true;
+  finished_ = false;
+  if (!file_.commit("", nullptr)) {
     if (error != nullptr) *error = "Cannot write listing file.";
     return false;
   }
   return true;
 }
 
+void ListingWriter::discardListingFile() {
+  file_.discard();
+  finished_ = false;
+  buffered_ = 0;
+}
+
+bool ListingWriter::closeListingFile(std::string* error) {
+  return finishListingFile(error) && keepListingFile(error);
+}
+
 void ListingWriter::flushBuffer() {
-  if (buffered_ > 0 && std::fwrite(buffer_.get(), 1, buffered_, file_) != buffered_) {
-    writeFailed_ = true;
-  }
+  if (buffered_ > 0 && !file_.write(buffer_.get(), buffered_)) writeFailed_ = true;
   buffered_ = 0;
 }
 
@@ -152,7 +169,7 @@ void ListingWriter::writeRaw(std::string_view text) {
   if (buffered_ + text.size() + 2 > kBufferSize) {
     flushBuffer();
     if (text.size() + 2 > kBufferSize) {  // longer than the whole buffer
-      if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) writeFailed_ = true;
+      if (!file_.write(text.data(), text.size())) writeFailed_ = true;
       text = {};
     }
   }
@@ -208,7 +225,7 @@ void ListingWriter::writePageHeader() {
 }
 
 bool ListingWriter::writeListingLine(std::string_view text, bool numbered) {
-  if (file_ == nullptr) return true;
+  if (!file_.isOpen()) return true;
   if (numbered && droppedByFullStop(text)) return false;
   std::string continuation;
   std::string_view current = text;
@@ -244,7 +261,7 @@ bool ListingWriter::writeListingLine(std::string_view text, bool numbered) {
 
 void ListingWriter::writeFirstPageHeader() {
   forceNewPage_ = false;
-  if (file_ == nullptr) return;
+  if (!file_.isOpen()) return;
   linesOnPage_ = 0;
   writeListingLine("", false);
   writeListingLine(titlePrefix_ + "1", false);
@@ -256,7 +273,7 @@ void ListingWriter::writeFirstPageHeader() {
 void ListingWriter::listCodeLine(std::uint16_t address, const std::uint8_t* codeBytes,
                                  std::uint16_t codeLength, std::uint8_t kind,
                                  bool cycleCounterOn, std::string_view rawText) {
-  if (file_ == nullptr) return;
+  if (!file_.isOpen()) return;
   const std::string_view source = withoutTrailingBlanks(rawText);
   LineBuilder out{lineSpace(kCycleTextColumn + 8 + source.size())};
   out.put(' ');
@@ -302,7 +319,7 @@ void ListingWriter::listCodeLine(std::uint16_t address, const std::uint8_t* code
 
 void ListingWriter::listPlainLine(std::uint16_t address, bool macroCall, bool cycleCounterOn,
                                   std::string_view rawText) {
-  if (file_ == nullptr) return;
+  if (!file_.isOpen()) return;
   const std::string_view source = withoutTrailingBlanks(rawText);
   LineBuilder out{lineSpace(kCycleTextColumn + 8 + source.size())};
   if (macroCall) {
@@ -322,7 +339,7 @@ void ListingWriter::listPlainLine(std::uint16_t address, bool macroCall, bool cy
 }
 
 void ListingWriter::listSymbolTable(const SymbolTable& symbols) {
-  if (file_ == nullptr) return;
+  if (!file_.isOpen()) return;
   symbols.forEachInOrder([this](const SymbolNode& node) {
     char line[32];
     LineBuilder out{line};
@@ -334,7 +351,7 @@ void ListingWriter::listSymbolTable(const SymbolTable& symbols) {
 }
 
 void ListingWriter::writeSymbolSection(const SymbolTable& symbols) {
-  if (file_ == nullptr || symbols.empty()) return;
+  if (!file_.isOpen() || symbols.empty()) return;
   writeListingLine("", false);
   writeListingLine(" Symbol Table ", false);
   writeListingLine("", false);
@@ -347,7 +364,7 @@ void ListingWriter::writeFatalSection(std::string_view message) {
 }
 
 void ListingWriter::pageDirective() {
-  if (file_ == nullptr) return;
+  if (!file_.isOpen()) return;
   forceNewPage_ = true;
   writeListingLine("", false);
 }

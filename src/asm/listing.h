@@ -8,15 +8,18 @@
 // and decides which lines are visible. Every writing call does nothing while
 // no file is open, so the listing directives' steps can run without one.
 //
-// Write errors are remembered and reported by closeListingFile.
+// The file is written safely (platform/safe_save.h): to a temporary file
+// beside its name, which takes the place of an existing listing only when
+// keepListingFile() is called at the end of the run. Write errors are
+// remembered and reported by finishListingFile.
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "asm/assembler.h"
+#include "platform/safe_save.h"
 
 namespace vorn::asm_ {
 
@@ -34,17 +37,26 @@ class ListingWriter {
   ListingWriter() = default;
   ListingWriter(const ListingWriter&) = delete;
   ListingWriter& operator=(const ListingWriter&) = delete;
-  ~ListingWriter();  // closes a file still open
+  ~ListingWriter();  // drops a file that was not kept
 
-  // Creates (or replaces) the listing at `path` and sets every start value;
+  // Starts the listing that is to be `path` (links followed; a name held
+  // by a directory, FIFO or device is refused) and sets every start value;
   // the page title is built from the file-name part of `sourceName` and
   // `now`. Returns false with `error` set when the file cannot be created.
   bool createListingFile(const std::string& path, std::string_view sourceName,
                          const platform::DateTime& now, std::string* error);
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return file_.isOpen(); }
 
-  // Closes the file. Returns false with `error` set when anything could
-  // not be written. Safe to call when nothing is open.
+  // Completes the file beside its name (synced, closed) without putting it
+  // in place yet. Returns false with `error` set when anything could not
+  // be written. Safe to call when nothing is open.
+  bool finishListingFile(std::string* error);
+  // After finishListingFile: the file takes its name, replacing a previous
+  // listing. Safe to call when nothing was finished.
+  bool keepListingFile(std::string* error);
+  // Drops the file: an existing listing of the name stays as it was.
+  void discardListingFile();
+  // finishListingFile, then keepListingFile.
   bool closeListingFile(std::string* error);
 
   // One logical line with the full-stop rule (numbered lines only), the
@@ -111,7 +123,8 @@ class ListingWriter {
 
   static constexpr std::size_t kBufferSize = 1 << 18;
 
-  std::FILE* file_ = nullptr;
+  platform::ReplacementFile file_;
+  bool finished_ = false;  // finishListingFile completed the file
   bool writeFailed_ = false;
   std::unique_ptr<char[]> buffer_;  // kBufferSize bytes while a file is open
   std::size_t buffered_ = 0;

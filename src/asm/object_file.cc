@@ -66,25 +66,22 @@ RecordText sRecord(const char* type, std::uint16_t address, const std::uint8_t* 
 
 }  // namespace
 
-ObjectWriter::~ObjectWriter() {
-  if (file_ != nullptr) {
-    flushBuffer();
-    std::fclose(file_);
-  }
-}
+ObjectWriter::~ObjectWriter() = default;  // the file drops what was not kept
 
 bool ObjectWriter::createObjectFile(const std::string& path, ObjectFormat format,
                                     std::string* error) {
-  if (file_ != nullptr) {
-    flushBuffer();
-    std::fclose(file_);
-  }
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    if (error != nullptr) *error = "Cannot create object file " + path + ".";
+  file_.discard();
+  finished_ = false;
+  platform::SaveFailure failure;
+  if (!file_.open(path, &failure)) {
+    if (error != nullptr) {
+      *error = "Cannot create object file " + path;
+      if (failure.step == platform::SaveStep::kNotRegular)
+        *error += ": " + std::string(platform::describeRefusal(failure.kind));
+      *error += ".";
+    }
     return false;
   }
-  std::setvbuf(file_, nullptr, _IONBF, 0);  // records are collected in buffer_
   if (buffer_ == nullptr) buffer_ = std::make_unique<char[]>(kBufferSize);
   buffered_ = 0;
   path_ = path;
@@ -103,9 +100,7 @@ bool ObjectWriter::createObjectFile(const std::string& path, ObjectFormat format
 }
 
 void ObjectWriter::flushBuffer() {
-  if (buffered_ > 0 && std::fwrite(buffer_.get(), 1, buffered_, file_) != buffered_) {
-    writeFailed_ = true;
-  }
+  if (buffered_ > 0 && !file_.write(buffer_.get(), buffered_)) writeFailed_ = true;
   buffered_ = 0;
 }
 
@@ -125,7 +120,7 @@ void ObjectWriter::writeDataRecord() {
 }
 
 void ObjectWriter::flushObjectRecord() {
-  if (file_ != nullptr && pending_ > 0) writeDataRecord();
+  if (file_.isOpen() && pending_ > 0) writeDataRecord();
 }
 
 void ObjectWriter::setObjectAddress(std::uint16_t address) {
@@ -135,7 +130,7 @@ void ObjectWriter::setObjectAddress(std::uint16_t address) {
 
 void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t length,
                                   std::uint16_t address) {
-  if (file_ == nullptr || length == 0) return;
+  if (!file_.isOpen() || length == 0) return;
   if (address != objectAddress_) {
     flushObjectRecord();
     objectAddress_ = address;
@@ -157,21 +152,41 @@ void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t lengt
   }
 }
 
-bool ObjectWriter::closeObjectFile(std::string* error) {
-  if (file_ == nullptr) return true;
+bool ObjectWriter::finishObjectFile(std::string* error) {
+  if (!file_.isOpen()) return true;
   flushObjectRecord();
   const RecordText end = format_ == ObjectFormat::kIntelHex ? intelRecord(0x01, 0, nullptr, 0)
                                                             : sRecord("S9", 0, nullptr, 0);
   writeText(end.text, end.length);
   flushBuffer();
-  const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (writeFailed_ || !flushed || !closed) {
+  if (writeFailed_ || !file_.finish(nullptr)) {
+    file_.discard();
+    if (error != nullptr) *error = "Cannot write object file " + path_ + ".";
+    return false;
+  }
+  finished_ = true;
+  return true;
+}
+
+bool ObjectWriter::keepObjectFile(std::string* error) {
+  if (!finished_) return true;
+  finished_ = false;
+  if (!file_.commit("", nullptr)) {
     if (error != nullptr) *error = "Cannot write object file " + path_ + ".";
     return false;
   }
   return true;
+}
+
+void ObjectWriter::discardObjectFile() {
+  file_.discard();
+  finished_ = false;
+  buffered_ = 0;
+  pending_ = 0;
+}
+
+bool ObjectWriter::closeObjectFile(std::string* error) {
+  return finishObjectFile(error) && keepObjectFile(error);
 }
 
 }  // namespace vorn::asm_

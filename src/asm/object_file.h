@@ -20,13 +20,18 @@
 // The checksum is the ones' complement of the low byte of the sum of the
 // count, address and data bytes.
 //
-// Write errors are remembered and reported by closeObjectFile.
+// The file is written safely (platform/safe_save.h): to a temporary file
+// beside its name, which takes the place of an existing object file only
+// when keepObjectFile() is called after a complete run. Until then, and
+// after a run that failed, a previous object file stays as it was. Write
+// errors are remembered and reported by finishObjectFile.
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/safe_save.h"
 
 namespace vorn::asm_ {
 
@@ -44,15 +49,16 @@ class ObjectWriter {
   ObjectWriter() = default;
   ObjectWriter(const ObjectWriter&) = delete;
   ObjectWriter& operator=(const ObjectWriter&) = delete;
-  ~ObjectWriter();  // closes a file still open, without an end record
+  ~ObjectWriter();  // drops a file that was not kept
 
-  // Creates (or replaces) the file at `path`. An S-record file starts with
-  // an S0 record holding the file-name part of `path` (at most 64
+  // Starts the file that is to be `path` (links followed; a name held by a
+  // directory, FIFO or device is refused). An S-record file starts with an
+  // S0 record holding the file-name part of `path` (at most 64
   // characters). objectAddress and pendingObjectBytes start at 0. Returns
   // false with `error` set when the file cannot be created.
   bool createObjectFile(const std::string& path, ObjectFormat format, std::string* error);
 
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return file_.isOpen(); }
 
   // Appends one line's code bytes, placed at `address`, and advances
   // objectAddress past them. When `address` is not objectAddress the
@@ -70,8 +76,17 @@ class ObjectWriter {
   std::uint16_t pendingObjectBytes() const { return pending_; }
 
   // Writes the collected bytes and the end record (:00000001FF or
-  // S9030000FC) and closes the file. Returns false with `error` set when
+  // S9030000FC) and completes the file beside its name (synced, closed),
+  // without putting it in place yet. Returns false with `error` set when
   // anything could not be written. Safe to call when nothing is open.
+  bool finishObjectFile(std::string* error);
+  // After finishObjectFile: the file takes its name, replacing a previous
+  // object file. False with `error` set when that fails. Safe to call when
+  // nothing was finished.
+  bool keepObjectFile(std::string* error);
+  // Drops the file: an existing object file of the name stays as it was.
+  void discardObjectFile();
+  // finishObjectFile, then keepObjectFile.
   bool closeObjectFile(std::string* error);
 
  private:
@@ -81,7 +96,8 @@ class ObjectWriter {
 
   static constexpr std::size_t kBufferSize = 1 << 15;
 
-  std::FILE* file_ = nullptr;
+  platform::ReplacementFile file_;
+  bool finished_ = false;           // finishObjectFile completed the file
   std::unique_ptr<char[]> buffer_;  // records collected for one write
   std::size_t buffered_ = 0;
   std::string path_;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "asm/tool_runner.h"
+#include "platform/child_process_guard.h"
 
 namespace vorn::asm_ {
 namespace {
@@ -161,12 +163,27 @@ TEST_F(ObjectWriterTest, FileErrorsAreReported) {
   writer.emitLineObject(reinterpret_cast<const std::uint8_t*>("a"), 1, 0);  // not open: nothing
   EXPECT_TRUE(writer.closeObjectFile(&error));
 
-  ASSERT_TRUE(writer.createObjectFile("/dev/full", ObjectFormat::kSRecord, &error));
-  std::vector<std::uint8_t> code(64, 0x01);
-  writer.emitLineObject(code.data(), 64, 0);
-  error.clear();
-  EXPECT_FALSE(writer.closeObjectFile(&error));
-  EXPECT_THAT(error, HasSubstr("Cannot write object file"));
+  // Only a regular file is replaced: a device is refused, never opened.
+  EXPECT_FALSE(writer.createObjectFile("/dev/full", ObjectFormat::kSRecord, &error));
+  EXPECT_THAT(error, HasSubstr("/dev/full: is a device"));
+
+  // A write that fails (a real file size limit) is reported, and the file
+  // of the name is left as it was.
+  const std::string file = path("limited.s19");
+  std::ofstream(file, std::ios::binary) << "previous";
+  const int result = platform::testing::runInChild(
+      [&] {
+        ObjectWriter limited;
+        std::string why;
+        if (!limited.createObjectFile(file, ObjectFormat::kSRecord, &why)) return 1;
+        std::vector<std::uint8_t> code(4096, 0x01);
+        limited.emitLineObject(code.data(), 4096, 0);
+        if (limited.closeObjectFile(&why)) return 2;
+        return why.find("Cannot write object file") != std::string::npos ? 0 : 3;
+      },
+      {30, 1000});
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(tools::readWholeFile(file), "previous");
 }
 
 }  // namespace

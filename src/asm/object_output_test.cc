@@ -97,12 +97,15 @@ TEST(ObjectOutput, NoCodeGivesOnlyTheEndRecordAndOptionOffNoFile) {
   EXPECT_EQ(tools::runCommand("ls -A " + tools::shellQuoted(other.path())).output, "");
 }
 
-TEST(ObjectOutput, FailedRunKeepsTheCodeBeforeTheFailingLine) {
+// A failed run writes no object file: a make rule must not take the code
+// of the lines before the failing one for the program.
+TEST(ObjectOutput, FailedRunWritesNoObjectFile) {
   tools::ScratchDirectory dir;
   const ObjectRun run = assembleObject(dir, {" ORG $C000", " NOP", " INCA", " LDAA #$100", " NOP"}, 'h');
   EXPECT_EQ(run.outcome.failed, 1);
   EXPECT_EQ(run.outcome.errorLine, 4);
-  EXPECT_THAT(run.records, ElementsAre(":02C00000014CF1", ":00000001FF"));
+  EXPECT_TRUE(run.records.empty());
+  EXPECT_EQ(tools::runCommand("ls -A " + tools::shellQuoted(dir.path())).output, "");
 }
 
 }  // namespace

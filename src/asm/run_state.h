@@ -60,6 +60,14 @@ enum FatalCode : std::uint16_t {
   kFatalTooManyExpansions = 25,
   // Not in the classic table: an include file whose reading failed part way.
   kFatalIncludeRead = 26,
+  // Not in the classic table: an INCLUDE naming something that exists but
+  // is no readable regular file.
+  kFatalIncludeDirectory = 30,
+  kFatalIncludeFifo = 31,
+  kFatalIncludeDevice = 32,
+  kFatalIncludeNotRegular = 33,  // a socket, or anything else that is no file
+  kFatalIncludePermission = 34,
+  kFatalIncludeNotOpened = 35,   // any other reason the open failed
 };
 
 // The message text of a fatal state (empty for 0 and unknown codes).

@@ -286,6 +286,26 @@ void fetchLine(RunState& run) {
   }
 }
 
+namespace {
+
+// The fatal state for an include file that could not be opened: "not
+// found" only when there is no such file.
+FatalCode includeRefusalState(platform::OpenRefusal why) {
+  switch (why) {
+    case platform::OpenRefusal::kDirectory: return kFatalIncludeDirectory;
+    case platform::OpenRefusal::kFifo: return kFatalIncludeFifo;
+    case platform::OpenRefusal::kDevice: return kFatalIncludeDevice;
+    case platform::OpenRefusal::kSocket: return kFatalIncludeNotRegular;
+    case platform::OpenRefusal::kPermission: return kFatalIncludePermission;
+    case platform::OpenRefusal::kOther: return kFatalIncludeNotOpened;
+    case platform::OpenRefusal::kMissing:
+    case platform::OpenRefusal::kNone: break;
+  }
+  return kFatalIncludeNotFound;
+}
+
+}  // namespace
+
 void openInclude(RunState& run, std::string_view operand) {
   std::string_view name = operand.size() >= 2 ? operand.substr(1, operand.size() - 2)
                                               : std::string_view{};
@@ -302,8 +322,9 @@ void openInclude(RunState& run, std::string_view operand) {
   if (next.buffer == nullptr) {
     next.buffer = static_cast<char*>(run.arena.allocate(kIncludeBufferSize, 16));
   }
-  if (path.empty() || !next.file.open(path.c_str(), next.buffer)) {
-    run.raise(kFatalIncludeNotFound);
+  platform::OpenRefusal why = platform::OpenRefusal::kMissing;
+  if (path.empty() || !next.file.open(path.c_str(), next.buffer, &why)) {
+    run.raise(includeRefusalState(why));
     return;
   }
   ++run.level;

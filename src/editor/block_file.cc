@@ -1,26 +1,15 @@
 #include "editor/block_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/safe_save.h"
 
 namespace vorn::editor {
 namespace {
 
 constexpr char kEndMark = 0x1A;
-
-// Writes as much of data as the file takes; returns the count written.
-std::size_t writeAll(int fd, std::string_view data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
-}
 
 }  // namespace
 
@@ -46,26 +35,40 @@ std::string lfFileToCrLf(std::string_view text) {
   return out;
 }
 
-BlockWriteResult writeBlockFile(const std::string& path, std::string_view block, bool lfFile) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return BlockWriteResult::kCreateFailed;
+platform::OpenRefusal blockFileRefusal(const std::string& path) {
+  const platform::FileFacts facts = platform::realSaveFiles().inspect(path, true);
+  return facts.exists && !facts.regular ? facts.kind : platform::OpenRefusal::kNone;
+}
+
+BlockWriteResult writeBlockFile(const std::string& path, std::string_view block, bool lfFile,
+                                platform::OpenRefusal* why) {
+  if (why) *why = platform::OpenRefusal::kNone;
   std::string data = lfFile ? crLfToLf(block) : std::string(block);
   if (!lfFile) data.push_back(kEndMark);
-  std::size_t written = writeAll(fd, data);
-  bool closed = ::close(fd) == 0;
+  platform::SaveFailure failure;
   // Without the end mark a CR LF block file is still whole.
-  std::size_t needed = lfFile ? data.size() : data.size() - 1;
-  if (written < needed || !closed) {
-    ::unlink(path.c_str());
-    return BlockWriteResult::kDiskFull;
+  if (platform::saveFile(platform::realSaveFiles(), path, data, nullptr, &failure, nullptr,
+                         lfFile ? 0 : 1))
+    return BlockWriteResult::kWritten;
+  switch (failure.step) {
+    case platform::SaveStep::kWrite:
+    case platform::SaveStep::kSync:
+    case platform::SaveStep::kClose:
+      return BlockWriteResult::kDiskFull;
+    default:
+      if (why) *why = failure.kind;
+      return BlockWriteResult::kCreateFailed;
   }
-  return BlockWriteResult::kWritten;
 }
 
 BlockReadResult readBlockFile(const std::string& path, std::size_t room) {
   BlockReadResult result;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return result;  // kNotFound
+  const int fd = platform::openRegularFile(path, &result.refusal);
+  if (fd < 0) {
+    result.status = result.refusal == platform::OpenRefusal::kMissing ? BlockReadStatus::kNotFound
+                                                                        : BlockReadStatus::kRefused;
+    return result;
+  }
   std::string bytes(room, '\0');
   std::size_t got = 0;
   bool failed = false;

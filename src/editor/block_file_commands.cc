@@ -44,6 +44,15 @@ bool overwriteAnswer(CommandHost& host, const std::string& fullName) {
   }
 }
 
+// "Unable to create NAME", with the reason when the name is held by
+// something that is no regular file.
+std::string unableToCreate(const std::string& fullName, platform::OpenRefusal why) {
+  std::string text = "Unable to create " + fullName;
+  if (why != platform::OpenRefusal::kNone && why != platform::OpenRefusal::kMissing)
+    text += ": " + std::string(platform::describeRefusal(why));
+  return text;
+}
+
 void tell(CommandHost& host, std::string_view text) {
   confirmMessage(host.statusRow(), text, host.keys());
   host.invalidateStatus();
@@ -59,13 +68,19 @@ void writeBlockCommand(CommandHost& host) {
   for (;;) {
     std::string fullName;
     if (askName(host, "Write block to file", fullName) == Asked::kStop) return;
+    // A directory, FIFO or device is never replaced: said before asking.
+    if (const platform::OpenRefusal why = blockFileRefusal(fullName); why != platform::OpenRefusal::kNone) {
+      tell(host, unableToCreate(fullName, why));
+      continue;
+    }
     if (platform::fileExists(fullName) && !overwriteAnswer(host, fullName)) continue;
     std::string_view bytes = host.text().substr(block.start, block.end - block.start);
-    switch (writeBlockFile(fullName, bytes, host.lfFile())) {
+    platform::OpenRefusal why = platform::OpenRefusal::kNone;
+    switch (writeBlockFile(fullName, bytes, host.lfFile(), &why)) {
       case BlockWriteResult::kWritten:
         return;
       case BlockWriteResult::kCreateFailed:
-        tell(host, "Unable to create " + fullName);
+        tell(host, unableToCreate(fullName, why));
         continue;
       case BlockWriteResult::kDiskFull:
         tell(host, "Disk full");
@@ -85,6 +100,10 @@ void readBlockCommand(CommandHost& host) {
     BlockReadResult read = readBlockFile(fullName, room);
     if (read.status == BlockReadStatus::kNotFound) {
       tell(host, "File " + fullName + " not found");
+      continue;
+    }
+    if (read.status == BlockReadStatus::kRefused) {
+      tell(host, "Cannot read file " + fullName + ": " + std::string(platform::describeRefusal(read.refusal)));
       continue;
     }
     host.markModified();

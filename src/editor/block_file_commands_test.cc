@@ -14,6 +14,7 @@
 #include <string>
 
 #include "editor/find_fake_host.h"
+#include "platform/child_process_guard.h"
 #include "editor/print_block.h"
 
 namespace vorn::editor {
@@ -176,6 +177,29 @@ TEST_F(BlockCommandTest, ReadNotFoundAsksAgain) {
   EXPECT_TRUE(host.statusShown("File " + missing + " not found. Press <ESC>"));
   EXPECT_EQ(host.textBytes, "T");
   EXPECT_TRUE(host.backend().exhausted());
+}
+
+// A FIFO (no writer, no reader) named at either prompt is refused with the
+// reason, before the overwrite question, and the name is asked for again.
+// Run in a child that would be ended were it to hang.
+TEST_F(BlockCommandTest, AFifoIsRefusedAtReadAndWriteWithoutBlocking) {
+  const std::string fifo = path("PIPE.ASM");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int result = platform::testing::runInChild([&] {
+    fake::FakeHost host;
+    host.textBytes = "AAA\r\n";
+    host.blockRange = {0, 5};
+    host.type(fifo + "<Enter><Esc><^U><Esc>");
+    writeBlockCommand(host);
+    if (!host.statusShown("Unable to create " + fifo + ": is a FIFO. Press <ESC>")) return 1;
+    if (host.statusShown("Overwrite old ")) return 2;
+    host.type("<Enter><Esc><^U><Esc>");  // the name is offered again
+    readBlockCommand(host);
+    if (!host.statusShown("Cannot read file " + fifo + ": is a FIFO. Press <ESC>")) return 3;
+    if (host.textBytes != "AAA\r\n" || host.modified) return 4;
+    return host.backend().exhausted() ? 0 : 5;
+  });
+  EXPECT_EQ(result, 0) << "-1: it hung";
 }
 
 // An empty name names no file: nothing is looked for, nothing changes.

@@ -7,9 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "platform/child_process_guard.h"
 
 namespace vorn::editor {
 namespace {
@@ -82,6 +88,18 @@ TEST_F(BlockFileTest, DiskFullDeletesThePartialFile) {
   EXPECT_FALSE(std::ifstream(p).good());
 }
 
+// The old file of the name is only replaced by a complete new one.
+TEST_F(BlockFileTest, DiskFullKeepsTheOldFileAsItWas) {
+  std::string p = path("kept.asm");
+  put(p, "the old file");
+  EXPECT_EQ(writeWithSizeLimit(p, std::string(4000, 'x'), false, 1000),
+            static_cast<int>(BlockWriteResult::kDiskFull));
+  EXPECT_EQ(contents(p), "the old file");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"kept.asm"}) << "a temporary file was left behind";
+}
+
 TEST_F(BlockFileTest, MissingEndMarkAloneIsAccepted) {
   std::string block(4000, 'x');
   std::string p = path("almost.asm");
@@ -117,9 +135,58 @@ TEST_F(BlockFileTest, ReadTable) {
   }
 }
 
+// Only regular files are read, and nothing waits on a FIFO or a device
+// (run in a child that would be ended were it to hang). The process's own
+// memory file is a regular file whose first read fails.
 TEST_F(BlockFileTest, ReadErrorsAreTold) {
-  EXPECT_EQ(readBlockFile(path("missing.asm"), 100).status, BlockReadStatus::kNotFound);
-  EXPECT_EQ(readBlockFile(dir_, 100).status, BlockReadStatus::kReadError);  // a directory opens but won't read
+  ::mkfifo(path("fifo.asm").c_str(), 0644);
+  ::symlink("/dev/zero", path("zero.asm").c_str());
+  struct Case {
+    std::string name;
+    BlockReadStatus status;
+    platform::OpenRefusal refusal;
+  } cases[] = {
+      {path("missing.asm"), BlockReadStatus::kNotFound, platform::OpenRefusal::kMissing},
+      {dir_, BlockReadStatus::kRefused, platform::OpenRefusal::kDirectory},
+      {path("fifo.asm"), BlockReadStatus::kRefused, platform::OpenRefusal::kFifo},
+      {path("zero.asm"), BlockReadStatus::kRefused, platform::OpenRefusal::kDevice},
+      {"/proc/self/mem", BlockReadStatus::kReadError, platform::OpenRefusal::kNone},
+  };
+  for (const Case& c : cases) {
+    const int result = platform::testing::runInChild([&] {
+      const BlockReadResult r = readBlockFile(c.name, 100);
+      return r.status == c.status && r.refusal == c.refusal && r.bytes.empty() ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << c.name << " (-1: it hung)";
+  }
+}
+
+TEST_F(BlockFileTest, WriteRefusesWhatIsNoRegularFileWithoutBlocking) {
+  ::mkfifo(path("fifo.asm").c_str(), 0644);  // no reader: opening it to write would hang
+  ::mkdir(path("dir.asm").c_str(), 0755);
+  for (const char* name : {"fifo.asm", "dir.asm"}) {
+    const int result = platform::testing::runInChild([&] {
+      platform::OpenRefusal why = platform::OpenRefusal::kNone;
+      if (blockFileRefusal(path(name)) == platform::OpenRefusal::kNone) return 1;
+      if (writeBlockFile(path(name), "x", false, &why) != BlockWriteResult::kCreateFailed) return 2;
+      return why == blockFileRefusal(path(name)) ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0) << name << " (-1: it hung)";
+  }
+  EXPECT_EQ(blockFileRefusal(path("new.asm")), platform::OpenRefusal::kNone);
+}
+
+TEST_F(BlockFileTest, WriteGoesThroughALinkAndKeepsTheMode) {
+  put(path("real.asm"), "old");
+  ::chmod(path("real.asm").c_str(), 0600);
+  ::symlink("real.asm", path("link.asm").c_str());
+  ASSERT_EQ(writeBlockFile(path("link.asm"), "NEW\r\n", false), BlockWriteResult::kWritten);
+  EXPECT_EQ(contents(path("real.asm")), "NEW\r\n\x1A");
+  struct stat st {};
+  ASSERT_EQ(::lstat(path("link.asm").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(path("real.asm").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(BlockFileTest, WrittenBlockReadsBackTheSame) {

@@ -11,9 +11,11 @@ std::string currentText(const EditorSession& session, bool* modified) {
   const std::string_view text = session.text.view();
   bool changed = (session.flags & kModified) != 0;
   std::string out(text);
-  // A line held only in part and not edited is all in the text already.
-  const EditorState* s = session.state.get();
-  if (s && s->lineStart <= text.size() && !(s->lineCut && !s->lineChanged)) {
+  // Only a line that was edited counts: a cursor line whose trailing blanks
+  // the LineBuffer does not keep is no change (storing it marks nothing
+  // modified either), and a line held only in part and not edited is all
+  // in the text already.
+  if (const EditorState* s = session.state.get(); s && s->lineChanged && s->lineStart <= text.size()) {
     const std::size_t oldLength = std::min(s->loadedBytes, text.size() - s->lineStart);
     const std::string line = s->line.content();
     if (std::string_view(line) != text.substr(s->lineStart, oldLength)) {

@@ -12,7 +12,8 @@
 namespace vorn::editor {
 
 // *modified (may be null) tells whether the text differs from its file:
-// the modified flag is set, or the cursor line holds unstored changes.
+// the modified flag is set, or the cursor line holds unstored edits (the
+// trailing blanks of a line the cursor merely stands on are none).
 std::string currentText(const EditorSession& session, bool* modified);
 
 }  // namespace vorn::editor

@@ -66,6 +66,9 @@ void release(EditorSession& session) {
   session.storedFileName.clear();
   session.cursorOffset = session.blockStart = session.blockEnd = 0;
   session.flags = 0;
+  session.loadRefusal = platform::OpenRefusal::kMissing;
+  session.loadReadFailed = false;
+  session.diskStateKnown = false;
 }
 
 std::string expandFileName(const EditorSession& session, std::string_view name, bool* cut) {
@@ -94,10 +97,15 @@ int loadFullName(EditorSession& session, std::string_view fullName) {
   // name): opening it fails, and so does the shell's usability test.
   session.storedFileName = std::string(fullName);
   LoadedText loaded = readTextFile(*session.files, session.storedFileName, session.text.textLimit);
-  std::memcpy(session.text.data(), loaded.bytes.data(), loaded.bytes.size());
-  session.text.textLength = loaded.bytes.size();
+  const std::size_t length = std::min(loaded.bytes.size(), session.text.textLimit);
+  std::memcpy(session.text.data(), loaded.bytes.data(), length);
+  session.text.textLength = length;
   session.text.data()[session.text.textLength] = 0;
   session.lineEnds = loaded.lineEnds;
+  session.loadRefusal = loaded.refusal;
+  session.loadReadFailed = loaded.readFailed;
+  session.diskState = loaded.facts;
+  session.diskStateKnown = true;
   return loaded.result;
 }
 
@@ -121,22 +129,48 @@ std::string fileName(const EditorSession& session) { return session.storedFileNa
 
 void setFileName(EditorSession& session, std::string_view fullName) {
   session.storedFileName = std::string(fullName);
+  session.diskStateKnown = false;
 }
 
-int save(EditorSession& session, bool makeBackup) {
-  if (!session.text.bytes) return kCreateFailed;
-  FileAccess& files = *session.files;
-  const std::string& name = session.storedFileName;
-  std::string backup = platform::backupName(name);
-  // A file that already has the backup's name (X.BAK) has no backup of its
-  // own: deleting "the old backup" would delete the file itself.
-  if (makeBackup && backup != name && files.isFile(name)) {
-    if (files.isFile(backup) && !files.remove(backup)) return kCreateFailed;
-    if (!files.rename(name, backup)) return kCreateFailed;
+namespace {
+
+int saveResultFor(platform::SaveStep step) {
+  switch (step) {
+    case platform::SaveStep::kWrite:
+    case platform::SaveStep::kSync:
+      return kWriteFailed;
+    case platform::SaveStep::kClose:
+      return kCloseFailed;
+    default:
+      return kCreateFailed;
   }
-  int result = writeTextFile(files, name, session.text.view(), session.lineEnds);
-  if (result == kSaved) session.flags &= static_cast<std::uint16_t>(~kModified);
-  return result;
+}
+
+}  // namespace
+
+int save(EditorSession& session, bool makeBackup, std::string* failedFile) {
+  if (failedFile) *failedFile = session.storedFileName;
+  if (!session.text.bytes) return kCreateFailed;
+  // A file that already has the backup's name (X.BAK) gets no backup of its
+  // own: the safe save leaves it out.
+  platform::SaveFailure failure;
+  platform::FileFacts saved;
+  const std::string bytes = fileBytes(session.text.view(), session.lineEnds);
+  if (!platform::saveFile(*session.files, session.storedFileName, bytes,
+                          makeBackup ? &platform::backupName : nullptr, &failure, &saved)) {
+    if (failedFile && !failure.file.empty()) *failedFile = failure.file;
+    return saveResultFor(failure.step);
+  }
+  session.flags &= static_cast<std::uint16_t>(~kModified);
+  session.diskState = saved;
+  session.diskStateKnown = true;
+  return kSaved;
+}
+
+bool changedOnDisk(const EditorSession& session) {
+  if (!session.diskStateKnown || !session.files) return false;
+  const platform::FileFacts now = session.files->inspect(session.storedFileName, true);
+  return now.exists && !platform::sameFileState(session.diskState, now);
 }
 
 void writeColoured(const EditorSession& session, int column, int row, std::string_view text) {

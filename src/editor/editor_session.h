@@ -20,7 +20,8 @@
 // with LF bytes and no CR LF pair is an LF file: its LFs become CR LF in the
 // text, and save writes it back with LF alone and no 0x1A. Every other file
 // is a CR LF file and is saved as the text followed by one 0x1A. A name that
-// does not exist yet takes LF.
+// does not exist yet, or an empty file, takes LF. Only regular files are
+// read; saving never writes over the old file (platform/safe_save.h).
 //
 // No function here throws; failures are the result codes below.
 
@@ -31,6 +32,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/regular_file.h"
+#include "platform/safe_save.h"
 #include "screen/coloured_text.h"
 
 namespace vorn::editor {
@@ -141,6 +144,16 @@ struct EditorSession {
   // another before load or save.
   FileAccess* files = nullptr;
 
+  // What the last load found: why the file could not be opened (kNone
+  // when it was, kMissing for a name without a file), or that it opened but
+  // a read failed.
+  platform::OpenRefusal loadRefusal = platform::OpenRefusal::kMissing;
+  bool loadReadFailed = false;
+  // The file as it was when it was loaded or last saved, for
+  // changedOnDisk(); not known after setFileName.
+  platform::FileFacts diskState;
+  bool diskStateKnown = false;
+
   std::string storedFileName;            // full path; read through fileName()
   std::unique_ptr<EditorState> state;   // the editor's working area
 };
@@ -157,9 +170,11 @@ int create(EditorSession& session, screen::Screen& screen, std::size_t bufferSiz
 void release(EditorSession& session);
 
 // fileName := expandFileName(name); reads the file into the text. Returns
-// kLoaded, kOpenFailed (empty text) or kTruncated. A read error is not
-// reported: whatever was read is the text. A 0x1A within the last 512 bytes
-// ends the text there (not after a truncation).
+// kLoaded, kOpenFailed (empty text; loadRefusal and loadReadFailed tell a
+// missing file from one that exists but cannot be read) or kTruncated. A
+// read that fails part way is kOpenFailed, never a text cut short. A 0x1A
+// within the last 512 bytes ends the text there (not after a truncation).
+// The text never passes textLimit, whatever size the file claims.
 int load(EditorSession& session, std::string_view name);
 // The same for a name that is already a full path, such as one chosen from
 // a directory list: it is stored and opened whole, never cut at a blank or
@@ -180,12 +195,23 @@ std::string fileName(const EditorSession& session);
 // Makes `fullName` (already expanded) the text's name (the shell's Save as).
 void setFileName(EditorSession& session, std::string_view fullName);
 
-// Writes the text under its name. With makeBackup and an existing file, an
-// old backup (platform::backupName) is deleted and the file renamed to it
-// first; either failing gives kCreateFailed with nothing written. Returns
-// kSaved (modified flag cleared), kCreateFailed, kWriteFailed (the partial
-// file stays), kCloseFailed.
-int save(EditorSession& session, bool makeBackup);
+// Writes the text under its name, safely: to a temporary file beside the
+// file (through a symbolic link, to the file it names), synced, with the
+// mode and owner of the file it replaces; then, with makeBackup and an
+// existing, non-empty file, the file becomes the backup (platform::
+// backupName, beside the real file) as the new one takes its name.
+// Returns kSaved (modified flag cleared), kCreateFailed (also for a failed
+// backup step, and for a name held by a directory, FIFO or device),
+// kWriteFailed (short write or failed sync) or kCloseFailed. On failure the
+// file and its backup are as they were, and *failedFile (may be null)
+// names the file that could not be made: the file or its backup.
+int save(EditorSession& session, bool makeBackup, std::string* failedFile = nullptr);
+
+// True when the file under the text's name was changed on disk since it
+// was loaded or last saved (another size, modification time or file), or
+// appeared where there was none. A file that has gone since counts as
+// unchanged: nothing of it is lost by saving.
+bool changedOnDisk(const EditorSession& session);
 
 // screen::writeColoured on the session's screen in the session's palette.
 void writeColoured(const EditorSession& session, int column, int row, std::string_view text);

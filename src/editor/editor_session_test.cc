@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "editor/editor_fixture.h"
 #include "editor/file_access.h"
 #include "editor/key_list.h"
+#include "platform/child_process_guard.h"
 
 namespace vorn::editor {
 namespace {
@@ -84,7 +93,7 @@ std::string repeated(char c, std::size_t n) { return std::string(n, c); }
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadTest,
     ::testing::Values(
-        LoadCase{"Empty", "", kLoaded, "", LineEnds::kCrLf},
+        LoadCase{"EmptyIsANewFileWithLf", "", kLoaded, "", LineEnds::kLf},
         LoadCase{"CrLfWithEndMark", "A\r\nB\r\n\x1A", kLoaded, "A\r\nB\r\n", LineEnds::kCrLf},
         LoadCase{"EndMarkInsideLast512", "X" + repeated('a', 600) + "\x1A" + repeated('b', 511), kLoaded,
                  "X" + repeated('a', 600), LineEnds::kCrLf},
@@ -121,6 +130,60 @@ TEST(EditorSessionLoad, FailedReadIsNotALoadedText) {
   EditorFixture f("old text");
   EXPECT_EQ(loadFullName(f.session, "/proc/self/mem"), kOpenFailed);
   EXPECT_EQ(f.text(), "");
+}
+
+// Only regular files are read, and nothing blocks on the way: a FIFO with
+// no writer, a directory, and /dev/zero behind a symbolic link (which
+// would give bytes for ever) are refused with their reason.
+TEST(EditorSessionLoad, SpecialFilesAreRefusedWithoutBlocking) {
+  TempDir dir;
+  ::mkfifo(dir.file("FIFO.ASM").c_str(), 0644);
+  std::filesystem::create_directory(dir.file("DIR.ASM"));
+  ::symlink("/dev/zero", dir.file("Z.ASM").c_str());
+  struct Case {
+    const char* name;
+    platform::OpenRefusal why;
+  } cases[] = {{"FIFO.ASM", platform::OpenRefusal::kFifo},
+               {"DIR.ASM", platform::OpenRefusal::kDirectory},
+               {"Z.ASM", platform::OpenRefusal::kDevice}};
+  for (const Case& c : cases) {
+    const int result = platform::testing::runInChild([&] {
+      EditorFixture f("old text");
+      if (loadFullName(f.session, dir.file(c.name)) != kOpenFailed) return 1;
+      if (f.session.loadRefusal != c.why) return 2;
+      return f.text().empty() ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0) << c.name << " (-1: it hung)";
+  }
+}
+
+// A file system that hands over more than the size it gave, or more than
+// was asked for: the text still stops at its room and is cut.
+class OversizedFiles : public PosixFileAccess {
+ public:
+  explicit OversizedFiles(std::size_t bytes) : bytes_(bytes) {}
+  bool readFile(const std::string&, std::size_t, std::string& out, ReadInfo& info) override {
+    out.assign(bytes_, 'a');
+    info = ReadInfo{};
+    info.complete = true;
+    info.facts.exists = info.facts.regular = true;
+    info.facts.size = 100;  // what fstat claimed when the file was opened
+    return true;
+  }
+
+ private:
+  std::size_t bytes_;
+};
+
+TEST(EditorSessionLoad, MoreBytesThanTheFileClaimedNeverPassTheRoom) {
+  for (std::size_t bytes : {kStandardTextLimit + 1, 3 * kStandardTextLimit}) {
+    EditorFixture f;
+    OversizedFiles files(bytes);
+    f.session.files = &files;
+    EXPECT_EQ(loadFullName(f.session, "/any/FILE.ASM"), kTruncated) << bytes;
+    EXPECT_EQ(f.session.text.textLength, kStandardTextLimit - 5) << bytes;
+    EXPECT_EQ(f.text(), std::string(kStandardTextLimit - 5, 'a'));
+  }
 }
 
 // ---- expandFileName ------------------------------------------------------
@@ -200,6 +263,19 @@ TEST(EditorSessionSave, NewFileIsWrittenWithLfAndWithoutBackup) {
   EXPECT_FALSE(exists(dir.file("NEW.BAK")));
 }
 
+// An empty file is a new file: it takes LF, and no end mark is added.
+TEST(EditorSessionSave, EmptyExistingFileIsSavedAsAnLfFile) {
+  TempDir dir;
+  writeAll(dir.file("E.ASM"), "");
+  EditorFixture f;
+  ASSERT_EQ(load(f.session, dir.file("E.ASM")), kLoaded);
+  home(f.session);
+  f.run("A<Enter>B<^K>d");
+  EXPECT_EQ(save(f.session, true), kSaved);
+  EXPECT_EQ(readAll(dir.file("E.ASM")), "A\nB");
+  EXPECT_FALSE(exists(dir.file("E.BAK")));
+}
+
 TEST(EditorSessionSave, BackupReplacesOldBackupThenNewFileIsWritten) {
   TempDir dir;
   writeAll(dir.file("TEST.ASM"), "old\r\n");
@@ -224,94 +300,221 @@ TEST(EditorSessionSave, FileWithTheBackupNameIsSavedWithoutDeletingIt) {
   EXPECT_EQ(readAll(dir.file("OLD.BAK")), "xkept\r\n\x1A");
 }
 
-// A file system that records the steps and fails the one it is told to.
-class FaultyFiles : public FileAccess {
+// The real file system with the n-th of the calls that can fail made to
+// fail (a write is cut short), recording each call and the name it was
+// about (its new name, or the file an open descriptor belongs to).
+class FaultyFiles : public PosixFileAccess {
  public:
-  enum Fault { kNone, kRemove, kRename, kCreate, kWrite, kClose };
-  explicit FaultyFiles(Fault fault) : fault_(fault) {}
-  std::vector<std::string> steps;
+  explicit FaultyFiles(int failAt = 0) : failAt_(failAt) {}
+  std::vector<std::string> calls;  // "call NAME", NAME without its directory
 
-  bool readFile(const std::string& name, std::size_t maxBytes, std::string& out, std::uint64_t& size) override {
-    return realFileAccess().readFile(name, maxBytes, out, size);
+  int createNew(const std::string& path, unsigned mode) override {
+    if (failing("createNew", path)) return -1;
+    const int fd = PosixFileAccess::createNew(path, mode);
+    if (fd >= 0) names_[fd] = path;
+    return fd;
   }
-  bool isFile(const std::string& name) override { return realFileAccess().isFile(name); }
-  bool remove(const std::string& name) override {
-    steps.push_back("remove " + base(name));
-    return fault_ != kRemove && realFileAccess().remove(name);
+  std::size_t write(int fd, const void* data, std::size_t count) override {
+    if (!failing("write", names_[fd])) return PosixFileAccess::write(fd, data, count);
+    PosixFileAccess::write(fd, data, count / 2);
+    errno = ENOSPC;
+    return count / 2;
+  }
+  bool copyOwnerAndMode(int fd, const platform::FileFacts& of) override {
+    return !failing("copyOwnerAndMode", names_[fd]) && PosixFileAccess::copyOwnerAndMode(fd, of);
+  }
+  bool sync(int fd) override { return !failing("sync", names_[fd]) && PosixFileAccess::sync(fd); }
+  bool close(int fd) override {
+    const bool fails = failing("close", names_[fd]);
+    const bool closed = PosixFileAccess::close(fd);
+    return !fails && closed;
+  }
+  bool link(const std::string& existing, const std::string& newName) override {
+    return !failing("link", newName) && PosixFileAccess::link(existing, newName);
+  }
+  bool copyInto(const std::string& from, int to) override {
+    return !failing("copyInto", names_[to]) && PosixFileAccess::copyInto(from, to);
   }
   bool rename(const std::string& from, const std::string& to) override {
-    steps.push_back("rename " + base(from) + " " + base(to));
-    return fault_ != kRename && realFileAccess().rename(from, to);
-  }
-  int create(const std::string& name) override {
-    steps.push_back("create " + base(name));
-    return fault_ == kCreate ? -1 : realFileAccess().create(name);
-  }
-  std::size_t write(int handle, const void* data, std::size_t count) override {
-    steps.push_back("write");
-    std::size_t n = realFileAccess().write(handle, data, fault_ == kWrite ? count / 2 : count);
-    return n;
-  }
-  bool close(int handle) override {
-    steps.push_back("close");
-    bool ok = realFileAccess().close(handle);
-    return fault_ != kClose && ok;
+    return !failing("rename", to) && PosixFileAccess::rename(from, to);
   }
 
  private:
-  static std::string base(const std::string& name) { return name.substr(name.rfind('/') + 1); }
-  Fault fault_;
+  bool failing(const char* call, const std::string& name) {
+    calls.push_back(std::string(call) + " " + name.substr(name.rfind('/') + 1));
+    if (static_cast<int>(calls.size()) != failAt_) return false;
+    errno = EIO;
+    return true;
+  }
+  int failAt_;
+  std::map<int, std::string> names_;
 };
 
-TEST(EditorSessionSave, BackupSequenceIsDeleteRenameCreate) {
+std::set<std::string> namesIn(const std::string& dir) {
+  std::set<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// The new text is on disk before the file or its backup is touched.
+TEST(EditorSessionSave, BackupIsReplacedOnlyAfterTheNewTextIsOnDisk) {
   TempDir dir;
   writeAll(dir.file("TEST.ASM"), "old\r\n");
   writeAll(dir.file("TEST.BAK"), "older\r\n");
   EditorFixture f;
-  FaultyFiles files(FaultyFiles::kNone);
+  FaultyFiles files;
   f.session.files = &files;
   ASSERT_EQ(load(f.session, dir.file("TEST.ASM")), kLoaded);
   EXPECT_EQ(save(f.session, true), kSaved);
-  EXPECT_EQ(files.steps, (std::vector<std::string>{"remove TEST.BAK", "rename TEST.ASM TEST.BAK",
-                                                   "create TEST.ASM", "write", "close"}));
+  ASSERT_EQ(files.calls.size(), 8u);
+  const std::string temp = files.calls[0].substr(std::string("createNew ").size());
+  EXPECT_EQ(files.calls, (std::vector<std::string>{
+                             "createNew " + temp, "write " + temp, "copyOwnerAndMode " + temp,
+                             "sync " + temp, "close " + temp, files.calls[5], "rename TEST.ASM",
+                             "rename TEST.BAK"}));
+  EXPECT_EQ(files.calls[5].rfind("link .TEST.BAK.", 0), 0u) << files.calls[5];
+  EXPECT_EQ(readAll(dir.file("TEST.ASM")), "old\r\n\x1A");
+  EXPECT_EQ(readAll(dir.file("TEST.BAK")), "old\r\n");
+  EXPECT_EQ(namesIn(dir.path), (std::set<std::string>{"TEST.ASM", "TEST.BAK"}));
 }
 
-struct SaveFaultCase {
-  const char* name;
-  FaultyFiles::Fault fault;
-  int result;
-  bool fileUntouched;  // nothing was written: the original is still there
-};
-
-class SaveFaultTest : public ::testing::TestWithParam<SaveFaultCase> {};
-
-TEST_P(SaveFaultTest, FailureCodeLeavesModifiedSet) {
-  const SaveFaultCase& c = GetParam();
+// Every step of the save fails in turn. After each failure the file and
+// its backup are byte for byte as before, no temporary file is left, the
+// text is still modified, the result code is the step's and the failed
+// file is the one that could not be made. A failing hard link is the one
+// step with a way round it (the backup is copied).
+TEST(EditorSessionSave, EveryFailingStepKeepsFileBackupAndText) {
   TempDir dir;
-  writeAll(dir.file("TEST.ASM"), "old\r\n");
-  writeAll(dir.file("TEST.BAK"), "older\r\n");
-  EditorFixture f;
-  FaultyFiles files(c.fault);
-  f.session.files = &files;
-  ASSERT_EQ(load(f.session, dir.file("TEST.ASM")), kLoaded);
-  home(f.session);
-  f.run("x<^K>d");
-  ASSERT_TRUE(isModified(f.session));
-  EXPECT_EQ(save(f.session, true), c.result);
-  EXPECT_TRUE(isModified(f.session));
-  if (c.fileUntouched) {
+  auto prepare = [&](EditorFixture& f) {
+    writeAll(dir.file("TEST.ASM"), "old\r\n");
+    writeAll(dir.file("TEST.BAK"), "older\r\n");
+    if (load(f.session, dir.file("TEST.ASM")) != kLoaded) return false;
+    home(f.session);
+    f.run("x<^K>d");
+    return isModified(f.session);
+  };
+  std::size_t steps = 0;
+  {
+    EditorFixture f;
+    FaultyFiles counting;
+    f.session.files = &counting;
+    ASSERT_TRUE(prepare(f));
+    ASSERT_EQ(save(f.session, true), kSaved);
+    steps = counting.calls.size();
+  }
+  for (std::size_t n = 1; n <= steps; ++n) {
+    EditorFixture f;
+    FaultyFiles files(static_cast<int>(n));
+    ASSERT_TRUE(prepare(f));
+    f.session.files = &files;
+    std::string failed;
+    const int result = save(f.session, true, &failed);
+    const std::string call = files.calls[n - 1];
+    SCOPED_TRACE(call);
+    EXPECT_EQ(namesIn(dir.path), (std::set<std::string>{"TEST.ASM", "TEST.BAK"}));
+    if (call.rfind("link ", 0) == 0) {
+      EXPECT_EQ(result, kSaved);
+      EXPECT_EQ(readAll(dir.file("TEST.ASM")), "xold\r\n\x1A");
+      EXPECT_EQ(readAll(dir.file("TEST.BAK")), "old\r\n");
+      continue;
+    }
     EXPECT_EQ(readAll(dir.file("TEST.ASM")), "old\r\n");
-    for (const std::string& step : files.steps) EXPECT_NE(step, "write");
+    EXPECT_EQ(readAll(dir.file("TEST.BAK")), "older\r\n");
+    EXPECT_TRUE(isModified(f.session));
+    const bool aboutBackup = call.find(".BAK") != std::string::npos;
+    EXPECT_EQ(failed, dir.file(aboutBackup ? "TEST.BAK" : "TEST.ASM"));
+    const bool tempFile = !aboutBackup && call.find(".tmp") != std::string::npos;
+    const int expected = tempFile && (call.rfind("write ", 0) == 0 || call.rfind("sync ", 0) == 0)
+                             ? kWriteFailed
+                         : tempFile && call.rfind("close ", 0) == 0 ? kCloseFailed
+                                                                     : kCreateFailed;
+    EXPECT_EQ(result, expected);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest,
-                         ::testing::Values(SaveFaultCase{"BackupDelete", FaultyFiles::kRemove, kCreateFailed, true},
-                                           SaveFaultCase{"BackupRename", FaultyFiles::kRename, kCreateFailed, true},
-                                           SaveFaultCase{"Create", FaultyFiles::kCreate, kCreateFailed, false},
-                                           SaveFaultCase{"ShortWrite", FaultyFiles::kWrite, kWriteFailed, false},
-                                           SaveFaultCase{"Close", FaultyFiles::kClose, kCloseFailed, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// A real limit on the file size (a full disk does the same): the failing
+// save keeps the file whole; a later save keeps it as the backup.
+TEST(EditorSessionSave, ASizeLimitKeepsTheOriginalAndALaterSaveBacksItUp) {
+  TempDir dir;
+  const std::string original = "ORIGINAL\r\n";
+  writeAll(dir.file("BIG.ASM"), original);
+  writeAll(dir.file("BIG.BAK"), "older\r\n");
+  EditorFixture f;
+  ASSERT_EQ(load(f.session, dir.file("BIG.ASM")), kLoaded);
+  home(f.session);
+  f.run("<^K>d");
+  const std::string big = std::string(20000, 'x');
+  std::memcpy(f.session.text.data(), big.data(), big.size());
+  f.session.text.textLength = big.size();
+  f.session.flags |= kModified;
+  const int result = platform::testing::runInChild([&] { return save(f.session, true); }, {30, 8192});
+  EXPECT_EQ(result, kWriteFailed);
+  EXPECT_EQ(readAll(dir.file("BIG.ASM")), original);
+  EXPECT_EQ(readAll(dir.file("BIG.BAK")), "older\r\n");
+  EXPECT_EQ(namesIn(dir.path), (std::set<std::string>{"BIG.ASM", "BIG.BAK"}));
+
+  EXPECT_EQ(save(f.session, true), kSaved);
+  EXPECT_EQ(readAll(dir.file("BIG.ASM")), big + "\x1A");
+  EXPECT_EQ(readAll(dir.file("BIG.BAK")), original);
+}
+
+TEST(EditorSessionSave, LinkAndModeAreKeptAcrossTwoSaves) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("target"));
+  writeAll(dir.file("target/real.asm"), "v1\n");
+  ::chmod(dir.file("target/real.asm").c_str(), 0600);
+  ::symlink("target/real.asm", dir.file("a.asm").c_str());
+  EditorFixture f;
+  ASSERT_EQ(load(f.session, dir.file("a.asm")), kLoaded);
+  home(f.session);
+  f.run("2<^K>d");
+  ASSERT_EQ(save(f.session, true), kSaved);
+  f.run("3<^K>d");
+  ASSERT_EQ(save(f.session, true), kSaved);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("a.asm")));
+  EXPECT_EQ(readAll(dir.file("a.asm")), "23v1\n");
+  EXPECT_EQ(readAll(dir.file("target/real.bak")), "2v1\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("target/real.asm").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(::stat(dir.file("target/real.bak").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(namesIn(dir.path), (std::set<std::string>{"a.asm", "target"}));
+}
+
+TEST(EditorSessionSave, ANameHeldByASpecialFileIsRefusedWithoutBlocking) {
+  TempDir dir;
+  ::mkfifo(dir.file("F.ASM").c_str(), 0644);
+  std::filesystem::create_directory(dir.file("D.ASM"));
+  for (const char* name : {"F.ASM", "D.ASM"}) {
+    EditorFixture f("text");
+    setFileName(f.session, dir.file(name));
+    f.session.flags |= kModified;
+    const int result = platform::testing::runInChild([&] { return save(f.session, true); });
+    EXPECT_EQ(result, kCreateFailed) << name << " (-1: it hung)";
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("F.ASM")));
+}
+
+TEST(EditorSessionSave, AFileChangedOnDiskIsToldUntilSaved) {
+  TempDir dir;
+  writeAll(dir.file("C.ASM"), "mine\r\n");
+  EditorFixture f;
+  ASSERT_EQ(load(f.session, dir.file("C.ASM")), kLoaded);
+  EXPECT_FALSE(changedOnDisk(f.session));
+  writeAll(dir.file("C.ASM"), "theirs, longer\r\n");
+  EXPECT_TRUE(changedOnDisk(f.session));
+  ASSERT_EQ(save(f.session, true), kSaved);
+  EXPECT_FALSE(changedOnDisk(f.session));
+
+  // A name without a file: one that appears meanwhile is a change too.
+  ASSERT_EQ(load(f.session, dir.file("NEW.ASM")), kOpenFailed);
+  EXPECT_FALSE(changedOnDisk(f.session));
+  writeAll(dir.file("NEW.ASM"), "theirs\r\n");
+  EXPECT_TRUE(changedOnDisk(f.session));
+  ::unlink(dir.file("NEW.ASM").c_str());
+  EXPECT_FALSE(changedOnDisk(f.session));
+}
 
 TEST(EditorSessionSave, RealCreateFailureInMissingDirectory) {
   TempDir dir;

@@ -1,5 +1,7 @@
 #include "editor/text_file.h"
 
+#include <algorithm>
+
 namespace vorn::editor {
 namespace {
 
@@ -24,6 +26,12 @@ std::string lfToCrLf(std::string_view bytes) {
   return out;
 }
 
+void truncate(LoadedText& loaded, std::size_t textLimit) {
+  const std::size_t keep = textLimit > kTruncationSlack ? textLimit - kTruncationSlack : 0;
+  loaded.bytes.resize(std::min(loaded.bytes.size(), keep));
+  loaded.result = kTruncated;
+}
+
 }  // namespace
 
 bool isLfText(std::string_view bytes) {
@@ -32,41 +40,46 @@ bool isLfText(std::string_view bytes) {
 
 LoadedText readTextFile(FileAccess& files, const std::string& name, std::size_t textLimit) {
   LoadedText loaded;
-  std::uint64_t size = 0;
+  ReadInfo info;
   // Enough to tell the convention and to fill the text from an LF file
   // (whose text grows by one byte per line).
-  std::size_t window = 2 * textLimit + 16;
-  if (!files.readFile(name, window, loaded.bytes, size)) {
+  const std::size_t window = 2 * textLimit + 16;
+  if (!files.readFile(name, window, loaded.bytes, info)) {
     loaded.bytes.clear();
     loaded.lineEnds = LineEnds::kLf;  // a new file takes LF
+    loaded.refusal = info.refusal;
+    loaded.readFailed = info.readFailed;
     return loaded;
   }
-  bool lf = isLfText(loaded.bytes);
+  loaded.refusal = platform::OpenRefusal::kNone;
+  loaded.facts = info.facts;
+  bool whole = info.complete;
+  if (loaded.bytes.size() > window) {  // more than was asked for: never trusted
+    loaded.bytes.resize(window);
+    whole = false;
+  }
+  const bool lf = loaded.bytes.empty() || isLfText(loaded.bytes);
   loaded.lineEnds = lf ? LineEnds::kLf : LineEnds::kCrLf;
-  bool wholeFile = loaded.bytes.size() == size;
   if (!lf) {
-    if (size > textLimit) {
-      loaded.bytes.resize(std::min(loaded.bytes.size(), textLimit - kTruncationSlack));
-      loaded.result = kTruncated;
+    if (!whole || loaded.bytes.size() > textLimit) {
+      truncate(loaded, textLimit);
       return loaded;
     }
     cutAtEndMark(loaded.bytes);
     loaded.result = kLoaded;
     return loaded;
   }
-  bool tooLong = !wholeFile || size > 2 * textLimit;
-  if (!tooLong) cutAtEndMark(loaded.bytes);
+  if (whole) cutAtEndMark(loaded.bytes);
   loaded.bytes = lfToCrLf(loaded.bytes);
-  if (tooLong || loaded.bytes.size() > textLimit) {
-    loaded.bytes.resize(std::min(loaded.bytes.size(), textLimit - kTruncationSlack));
-    loaded.result = kTruncated;
+  if (!whole || loaded.bytes.size() > textLimit) {
+    truncate(loaded, textLimit);
     return loaded;
   }
   loaded.result = kLoaded;
   return loaded;
 }
 
-int writeTextFile(FileAccess& files, const std::string& name, std::string_view text, LineEnds lineEnds) {
+std::string fileBytes(std::string_view text, LineEnds lineEnds) {
   std::string out;
   if (lineEnds == LineEnds::kLf) {
     out.reserve(text.size());
@@ -79,15 +92,7 @@ int writeTextFile(FileAccess& files, const std::string& name, std::string_view t
     out.append(text);
     out.push_back(kEndMark);
   }
-  int handle = files.create(name);
-  if (handle < 0) return kCreateFailed;
-  std::size_t written = files.write(handle, out.data(), out.size());
-  if (written != out.size()) {
-    files.close(handle);
-    return kWriteFailed;
-  }
-  if (!files.close(handle)) return kCloseFailed;
-  return kSaved;
+  return out;
 }
 
 }  // namespace vorn::editor

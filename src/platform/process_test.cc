@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +19,7 @@
 
 #include "platform/printer.h"
 #include "platform/signals.h"
+#include "platform/child_process_guard.h"
 
 namespace vorn::platform {
 namespace {
@@ -137,6 +143,39 @@ TEST(Signals, HandlersOnlyRecordAndThePipeWakes) {
   sigaction(SIGTERM, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
   EXPECT_TRUE(second.install(&error));  // free again
+}
+
+// Every signal that would end the program is an end request, so that each
+// such end saves the text and restores the terminal.
+TEST(Signals, EverySignalThatWouldEndTheProgramIsAnEndRequest) {
+  for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGRTMIN, SIGRTMAX}) {
+    SignalMonitor monitor;
+    std::string error;
+    ASSERT_TRUE(monitor.install(&error)) << error;
+    ::raise(sig);
+    const SignalEvents ev = monitor.take();
+    EXPECT_TRUE(ev.endRequested) << sig;
+    EXPECT_EQ(ev.endSignal, sig);
+  }
+}
+
+// With SIGXFSZ ignored, a write past the size limit fails with EFBIG
+// instead of ending the process.
+TEST(Signals, AFileSizeLimitIsAWriteError) {
+  const std::string path = std::filesystem::temp_directory_path() / ("vorn-xfsz-" + std::to_string(::getpid()));
+  const int result = testing::runInChild([&] {
+    ::signal(SIGXFSZ, SIG_DFL);
+    ignoreFileSizeLimitSignal();
+    rlimit rl{100, 100};
+    if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) return 1;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string bytes(200, 'x');
+    if (::write(fd, bytes.data(), 100) != 100) return 2;
+    const ssize_t n = ::write(fd, bytes.data(), 100);
+    return n < 0 && errno == EFBIG ? 0 : 3;
+  });
+  ::unlink(path.c_str());
+  EXPECT_EQ(result, 0) << "-1: SIGXFSZ ended the process";
 }
 
 }  // namespace

@@ -38,6 +38,19 @@ int openRegularFile(const std::string& path, OpenRefusal* why) {
   OpenRefusal dummy;
   if (why == nullptr) why = &dummy;
   *why = OpenRefusal::kNone;
+  // Look before opening: opening a device can act on it (a serial line
+  // raises its modem lines, a tape rewinds), so only what stat() calls a
+  // regular file is opened at all. The fstat() below still decides, for a
+  // name that changed in between.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) {
+    *why = refusalForErrno(errno);
+    return -1;
+  }
+  if (!S_ISREG(before.st_mode)) {
+    *why = refusalForMode(before.st_mode);
+    return -1;
+  }
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -90,6 +103,13 @@ std::string_view describeRefusal(OpenRefusal why) {
       break;
   }
   return "cannot be opened";
+}
+
+OpenRefusal checkReadable(const std::string& path) {
+  OpenRefusal why = OpenRefusal::kNone;
+  const int fd = openRegularFile(path, &why);
+  if (fd >= 0) ::close(fd);
+  return why;
 }
 
 bool isRegularFile(const std::string& path) {

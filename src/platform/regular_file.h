@@ -21,8 +21,10 @@ enum class OpenRefusal {
   kOther,         // any other error of open(2) or fstat(2)
 };
 
-// Opens `path` read-only with O_NONBLOCK (so that opening a FIFO cannot
-// block), checks with fstat that it is a regular file, then clears
+// Opens `path` read-only when stat() says it is a regular file (anything
+// else is never opened), with O_NONBLOCK (so that a FIFO put in its place
+// meanwhile cannot block the open), checks with fstat that it is a regular
+// file, then clears
 // O_NONBLOCK again. Returns the descriptor (close-on-exec), or -1 with
 // *why set (why may be null). Symbolic links are followed.
 int openRegularFile(const std::string& path, OpenRefusal* why);
@@ -32,6 +34,10 @@ int openRegularFile(const std::string& path, OpenRefusal* why);
 // denied", or the system's text for anything else (errno kept from the
 // failing call when the refusal is kOther).
 std::string_view describeRefusal(OpenRefusal why);
+
+// Whether openRegularFile would open the path: kNone when it would (the
+// file is opened and closed again), else the refusal. Never blocks.
+OpenRefusal checkReadable(const std::string& path);
 
 // stat() of the path (links followed) says it is a regular file. Does not
 // open it, so it never blocks.

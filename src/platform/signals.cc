@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace vorn::platform {
 namespace {
@@ -17,7 +19,53 @@ volatile sig_atomic_t gEndSignal = 0;
 int gPipe[2] = {-1, -1};
 bool gInstalled = false;
 
-struct sigaction gOldHup, gOldTerm, gOldInt, gOldWinch, gOldPipe;
+struct sigaction gOldWinch, gOldPipe;
+
+// The signals whose default action ends the program and that can come
+// from outside at any moment: each is an end request.
+std::vector<int> endSignals() {
+  // Not SIGPROF: a profiling build ticks with it.
+  std::vector<int> signals = {SIGHUP,  SIGTERM,   SIGINT, SIGQUIT, SIGUSR1,
+                              SIGUSR2, SIGALRM, SIGVTALRM, SIGIO, SIGPWR, SIGXCPU};
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+  return signals;
+}
+std::vector<struct sigaction> gOldEnd;
+
+// The fatal signals: the program cannot go on, only the terminal is put
+// back.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr std::size_t kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+struct sigaction gOldFatal[kFatalCount];
+
+// What the fatal handler puts back; filled before gRescueArmed is set.
+struct TerminalRescue {
+  int modesFd = -1;
+  int outputFd = -1;
+  struct termios modes {};
+  char bytes[256] = {};
+  std::size_t length = 0;
+};
+TerminalRescue gRescue;
+volatile sig_atomic_t gRescueArmed = 0;
+bool gRescueHandlers = false;
+// The alternate stack the fatal handlers run on (a stack overflow leaves
+// none of the normal stack to run on).
+alignas(16) char gAlternateStack[64 * 1024];
+
+void onFatalSignal(int sig) {
+  const int saved = errno;
+  if (gRescueArmed) {
+    gRescueArmed = 0;
+    ssize_t ignored = ::write(gRescue.outputFd, gRescue.bytes, gRescue.length);
+    (void)ignored;
+    ::tcsetattr(gRescue.modesFd, TCSANOW, &gRescue.modes);
+  }
+  errno = saved;
+  // SA_RESETHAND has put the default action back, SA_NODEFER lets the
+  // signal through at once: the program ends as the signal says.
+  ::raise(sig);
+}
 
 void onSignal(int sig) {
   int saved = errno;
@@ -64,9 +112,9 @@ bool SignalMonitor::install(std::string* error) {
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGHUP, &sa, &gOldHup);
-  ::sigaction(SIGTERM, &sa, &gOldTerm);
-  ::sigaction(SIGINT, &sa, &gOldInt);
+  const std::vector<int> ending = endSignals();
+  gOldEnd.assign(ending.size(), {});
+  for (std::size_t i = 0; i < ending.size(); ++i) ::sigaction(ending[i], &sa, &gOldEnd[i]);
   ::sigaction(SIGWINCH, &sa, &gOldWinch);
   struct sigaction ignore;
   std::memset(&ignore, 0, sizeof ignore);
@@ -82,9 +130,9 @@ bool SignalMonitor::install(std::string* error) {
 
 void SignalMonitor::uninstall() {
   if (!installed_) return;
-  ::sigaction(SIGHUP, &gOldHup, nullptr);
-  ::sigaction(SIGTERM, &gOldTerm, nullptr);
-  ::sigaction(SIGINT, &gOldInt, nullptr);
+  const std::vector<int> ending = endSignals();
+  for (std::size_t i = 0; i < ending.size() && i < gOldEnd.size(); ++i)
+    ::sigaction(ending[i], &gOldEnd[i], nullptr);
   ::sigaction(SIGWINCH, &gOldWinch, nullptr);
   ::sigaction(SIGPIPE, &gOldPipe, nullptr);
   for (int& fd : gPipe) {
@@ -93,6 +141,42 @@ void SignalMonitor::uninstall() {
   }
   gInstalled = false;
   installed_ = false;
+}
+
+void ignoreFileSizeLimitSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
+void armTerminalRescue(int modesFd, const struct termios& modes, int outputFd,
+                       std::string_view resetBytes) {
+  gRescueArmed = 0;
+  gRescue.modesFd = modesFd;
+  gRescue.outputFd = outputFd;
+  gRescue.modes = modes;
+  gRescue.length = std::min(resetBytes.size(), sizeof gRescue.bytes);
+  std::memcpy(gRescue.bytes, resetBytes.data(), gRescue.length);
+  if (!gRescueHandlers) {
+    stack_t current {};
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+      stack_t mine {};
+      mine.ss_sp = gAlternateStack;
+      mine.ss_size = sizeof gAlternateStack;
+      ::sigaltstack(&mine, nullptr);
+    }
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = onFatalSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    for (std::size_t i = 0; i < kFatalCount; ++i) ::sigaction(kFatalSignals[i], &sa, &gOldFatal[i]);
+    gRescueHandlers = true;
+  }
+  gRescueArmed = 1;
+}
+
+void disarmTerminalRescue() {
+  gRescueArmed = 0;
+  if (!gRescueHandlers) return;
+  for (std::size_t i = 0; i < kFatalCount; ++i) ::sigaction(kFatalSignals[i], &gOldFatal[i], nullptr);
+  gRescueHandlers = false;
 }
 
 int SignalMonitor::readFd() const { return installed_ ? gPipe[0] : -1; }

@@ -2,8 +2,15 @@
 // The signals the workbench reacts to: SIGHUP and SIGTERM (end the program,
 // saving a modified text first) and SIGWINCH (the terminal changed size).
 // SIGINT, which the keyboard cannot send in raw mode but `kill -INT` can,
-// is an end request like SIGTERM, so that this end too restores the
-// terminal and keeps the text.
+// is an end request like SIGTERM, and so is every other signal whose
+// default action would end the program (SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+// SIGVTALRM, SIGIO, SIGPWR, SIGXCPU, the real-time signals), so
+// that each of these ends too restores the terminal and keeps the text.
+//
+// A fatal signal (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP,
+// SIGSYS) leaves no program to do that; while the terminal is raw its modes
+// are put back from the handler (armTerminalRescue below), which then lets
+// the signal take its default course.
 //
 // The handlers only set a flag and write one byte to a self-pipe; the main
 // loop polls readFd() beside the terminal and asks take() what arrived.
@@ -12,15 +19,33 @@
 // installed at a time. SIGPIPE is ignored while it is installed, so that a
 // printer command that exits early cannot end the program.
 
+#include <termios.h>
+
 #include <string>
+#include <string_view>
 
 namespace vorn::platform {
 
 struct SignalEvents {
   bool resized = false;      // SIGWINCH
-  bool endRequested = false; // SIGHUP, SIGTERM or SIGINT
+  bool endRequested = false; // SIGHUP, SIGTERM, SIGINT or another ending signal
   int endSignal = 0;         // which came first, 0 if none
 };
+
+// SIGXFSZ ignored, so that a write past a file size limit (ulimit -f)
+// fails with EFBIG and is reported like any other write error, instead of
+// ending the program on the spot. For the whole run, batch mode included.
+void ignoreFileSizeLimitSignal();
+
+// While armed, a fatal signal first writes `resetBytes` (at most 255) to
+// `outputFd` and puts `modes` back on `modesFd` with tcsetattr - both
+// async-signal-safe - and then ends the program as the signal would. The
+// handlers of the fatal signals are installed when armed (on an alternate
+// stack, so that a stack overflow is caught too) and the previous ones put
+// back when disarmed. One terminal at a time.
+void armTerminalRescue(int modesFd, const struct termios& modes, int outputFd,
+                       std::string_view resetBytes);
+void disarmTerminalRescue();
 
 class SignalMonitor {
  public:

@@ -116,10 +116,12 @@ bool PosixTerminal::setRaw(bool on) {
     t.c_cc[VTIME] = 0;
     if (::tcsetattr(in_, TCSADRAIN, &t) != 0) return false;
     saved_ = true;
+    platform::armTerminalRescue(in_, original_, out_, resetSequence_);
     return true;
   }
   if (!saved_) return true;
   saved_ = false;
+  platform::disarmTerminalRescue();
   return ::tcsetattr(in_, TCSADRAIN, &original_) == 0;
 }
 

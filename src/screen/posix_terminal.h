@@ -5,6 +5,9 @@
 
 #include <termios.h>
 
+#include <string>
+#include <string_view>
+
 #include "screen/terminal_io.h"
 
 namespace vorn::platform {
@@ -28,7 +31,10 @@ class PosixTerminal : public TerminalIo {
   // Raw: no echo, no canonical lines, no signals from the keyboard, no
   // XON/XOFF, no CR/NL translation, 8-bit characters, reads of at least one
   // byte. Off puts back exactly the modes found when raw mode went on.
+  // While raw, a fatal signal puts them back too, after the reset sequence
+  // (platform::armTerminalRescue).
   bool setRaw(bool on) override;
+  void setResetSequence(std::string_view bytes) override { resetSequence_ = std::string(bytes); }
 
  private:
   int in_;
@@ -36,6 +42,7 @@ class PosixTerminal : public TerminalIo {
   platform::SignalMonitor* signals_;
   bool saved_ = false;
   struct termios original_ {};
+  std::string resetSequence_;
 };
 
 }  // namespace vorn::screen

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -207,6 +209,40 @@ TEST(PosixTerminal, BackendOverAPtyLeavesTheTerminalAsFound) {
   std::string tail = pty.drain();
   EXPECT_NE(tail.find("\x1b[?2004l"), std::string::npos);
   EXPECT_EQ(tail.size() - tail.rfind("\x1b[?1049l"), std::string("\x1b[?1049l").size());
+}
+
+// A fatal signal while the backend runs leaves no program to restore the
+// terminal: the handler puts the modes back and sends the reset sequence,
+// and the process still dies of the signal.
+TEST(PosixTerminal, AFatalSignalStillLeavesTheTerminalAsFound) {
+  for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    termios before;
+    ASSERT_EQ(::tcgetattr(pty.slave(), &before), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      PosixTerminal term(pty.slave(), pty.slave(), nullptr);
+      TerminalBackend backend(term, TerminalProfile{}, false);
+      if (!backend.start()) ::_exit(3);
+      ::raise(sig);
+      ::_exit(4);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status)) << sig;
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), sig);
+    }
+    termios after;
+    ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
+    EXPECT_TRUE(sameModes(before, after)) << sig;
+    const std::string shown = pty.drain();
+    EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos) << sig;
+    EXPECT_EQ(shown.size() - shown.rfind("\x1b[?1049l"), std::string("\x1b[?1049l").size()) << sig;
+  }
 }
 
 }  // namespace

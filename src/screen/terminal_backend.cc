@@ -86,8 +86,14 @@ void TerminalBackend::send(const std::string& bytes) {
   if (!bytes.empty()) io_.write(bytes);
 }
 
+std::string TerminalBackend::resetSequence() const {
+  return profile_.pasteOff + profile_.autoMarginsOn + profile_.keypadOff + "\x1b[0m" +
+         profile_.showCursor + profile_.exitAltScreen;
+}
+
 bool TerminalBackend::start() {
   if (started_) return true;
+  io_.setResetSequence(resetSequence());
   if (!io_.setRaw(true)) return false;
   started_ = true;
   send(profile_.enterAltScreen + profile_.keypadOn + profile_.autoMarginsOff + profile_.pasteOn);
@@ -101,8 +107,7 @@ bool TerminalBackend::start() {
 void TerminalBackend::restore() {
   if (!started_) return;
   started_ = false;
-  send(profile_.pasteOff + profile_.autoMarginsOn + profile_.keypadOff + "\x1b[0m" + profile_.showCursor +
-       profile_.exitAltScreen);
+  send(resetSequence());
   io_.setRaw(false);
   writer_ = WriterState{};
 }

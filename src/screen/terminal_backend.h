@@ -137,6 +137,9 @@ class TerminalBackend : public Backend {
   void requestEnd();
   void showNotice();
   void send(const std::string& bytes);
+  // What restore() sends: every mode start() turned on, off again in
+  // reverse order.
+  std::string resetSequence() const;
   bool largeEnough() const { return size_.rows >= kRows && size_.columns >= kColumns; }
 
   std::unique_ptr<TerminalIo> ownedIo_;

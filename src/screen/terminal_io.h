@@ -32,6 +32,10 @@ class TerminalIo {
   virtual TerminalSize size() = 0;
   // Raw mode on (saving the modes found) or back to the saved modes.
   virtual bool setRaw(bool on) = 0;
+  // The bytes that take back what the backend turns on after raw mode
+  // (sent by its restore()). A terminal that can be left by a fatal signal
+  // sends them, and puts its modes back, on its own then.
+  virtual void setResetSequence(std::string_view) {}
 };
 
 }  // namespace vorn::screen

@@ -21,13 +21,12 @@ int usageError(const std::string& error) {
   return 2;
 }
 
-// Why a file could not be read, for the message.
-std::string readFailure(const std::string& path) {
-  if (platform::isDirectory(path)) return "is a directory";
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  if (probe == nullptr) return std::strerror(errno);
-  std::fclose(probe);
-  return "cannot be read";
+// Why a file could not be read, for the message. Nothing but a regular
+// file was opened, so a FIFO or a device named here never blocks.
+std::string readFailure(const editor::LoadedText& loaded) {
+  if (loaded.readFailed) return "cannot be read";
+  if (loaded.refusal == platform::OpenRefusal::kMissing) return std::strerror(ENOENT);
+  return std::string(platform::describeRefusal(loaded.refusal));
 }
 
 }  // namespace
@@ -120,7 +119,7 @@ int runBatchAssemble(const std::vector<std::string>& args) {
   editor::LoadedText loaded =
       editor::readTextFile(editor::realFileAccess(), fullName, editor::kStandardTextLimit);
   if (loaded.result == editor::kOpenFailed) {
-    std::fprintf(stderr, "vorn: %s: %s\n", shownName.c_str(), readFailure(fullName).c_str());
+    std::fprintf(stderr, "vorn: %s: %s\n", shownName.c_str(), readFailure(loaded).c_str());
     return 1;
   }
   if (loaded.result == editor::kTruncated) {

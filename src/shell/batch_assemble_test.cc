@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vorn::shell {
@@ -53,9 +54,12 @@ class BatchAssembleTest : public ::testing::Test {
 
   // Runs `vorn --assemble ARGS` with the scratch directory as the current
   // directory.
-  Outcome run(const std::string& args) const {
-    const std::string command = "cd '" + dir_ + "' && '" VORN_EXECUTABLE "' --assemble " + args +
-                                " >'" + dir_ + "/.out' 2>'" + dir_ + "/.err'";
+  // With hangGuard, a run still busy after a generous time is killed (and
+  // counts as ended by a signal).
+  Outcome run(const std::string& args, bool hangGuard = false) const {
+    const std::string command = "cd '" + dir_ + "' && " + (hangGuard ? "timeout -s KILL 60 " : "") +
+                                "'" VORN_EXECUTABLE "' --assemble " + args + " >'" + dir_ +
+                                "/.out' 2>'" + dir_ + "/.err'";
     const int status = std::system(command.c_str());
     Outcome outcome;
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -141,12 +145,45 @@ TEST_F(BatchAssembleTest, UnreadableOrTooLongFilesFail) {
   o = run("d.asm");
   EXPECT_EQ(o.exitCode, 1);
   EXPECT_EQ(o.err, "vorn: d.asm: is a directory\n");
+  // Special files are refused without blocking: a FIFO without a writer,
+  // a device behind a link (the run is ended should it hang).
+  ASSERT_EQ(::mkfifo((dir_ + "/pipe.asm").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir_ + "/zero.asm").c_str()), 0);
+  for (const char* name : {"pipe.asm", "zero.asm"}) {
+    o = run(name, true);
+    EXPECT_EQ(o.exitCode, 1) << name << " (137: it hung)";
+    EXPECT_EQ(o.err, std::string("vorn: ") + name +
+                         (name[0] == 'p' ? ": is a FIFO\n" : ": is a device\n"));
+  }
   std::string big;
   while (big.size() <= 51352) big += " NOP ; a line of padding text\r\n";
   writeFile("big.asm", big);
   o = run("big.asm");
   EXPECT_EQ(o.exitCode, 1);
   EXPECT_THAT(o.err, HasSubstr("big.asm: too long for the editor text"));
+}
+
+// A make rule takes an object file newer than its source as up to date: a
+// failing run must leave the last good one exactly as it was, never a
+// partial one in its place.
+TEST_F(BatchAssembleTest, AFailingRunLeavesThePreviousObjectFileUnchanged) {
+  for (const char* kind : {"hex", "s19"}) {
+    writeFile("prog.asm", " ORG $C000\r\n LDAA #1\r\n");
+    ASSERT_EQ(run(std::string("prog.asm --object=") + kind).exitCode, 0) << kind;
+    const std::string good = readFile(std::string("prog.") + kind);
+    ASSERT_FALSE(good.empty());
+    struct stat before {};
+    ASSERT_EQ(::stat((dir_ + "/prog." + kind).c_str(), &before), 0);
+    writeFile("prog.asm", " ORG $C000\r\n LDAA #2\r\n NOP\r\n FOO\r\n");
+    const Outcome o = run(std::string("prog.asm --object=") + kind);
+    EXPECT_EQ(o.exitCode, 1) << kind;
+    EXPECT_EQ(o.err, "prog.asm:4: Unrecognized operation.\n") << kind;
+    EXPECT_EQ(readFile(std::string("prog.") + kind), good) << kind;
+    struct stat after {};
+    ASSERT_EQ(::stat((dir_ + "/prog." + kind).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << kind;
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << kind;
+  }
 }
 
 TEST_F(BatchAssembleTest, AnOutputThatCannotBeCreatedFailsTheRun) {

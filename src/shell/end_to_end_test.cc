@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -385,8 +386,106 @@ TEST_P(EndSignal, SavesTheModifiedTextBesideItsFile) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
                          ::testing::Values(EndSignalCase{SIGHUP, "SIGHUP"},
-                                           EndSignalCase{SIGTERM, "SIGTERM"}),
+                                           EndSignalCase{SIGTERM, "SIGTERM"},
+                                           // Any signal that would end the program ends it so.
+                                           EndSignalCase{SIGQUIT, "SIGQUIT"},
+                                           EndSignalCase{SIGUSR1, "SIGUSR1"},
+                                           EndSignalCase{SIGALRM, "SIGALRM"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A copy is never written over an existing one nor through a link placed
+// under its name (a symbolic link attack in a shared directory): it takes
+// the next free name, and stderr says which.
+TEST_F(Terminal, SighupKeepsAnExistingCopyAndDoesNotFollowALink) {
+  writeFile(dir.path() / "prog.asm", "first line\n");
+  writeFile(dir.path() / "victim.txt", "victim\n");
+  fs::create_symlink("victim.txt", dir.path() / "prog.asm.save");
+  writeFile(dir.path() / "prog.asm.save.1", "an older copy\n");
+  const std::string script = "sh -c 'echo $$ > vorn.pid; exec \"$0\" \"$1\"' " + shellQuote(kVorn) +
+                             " prog.asm 2> err.txt; echo $? > rc.tmp; mv rc.tmp rc.txt; read x";
+  ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("first line")) << dump();
+  tmux->type("new ");
+  ASSERT_TRUE(tmux->waitForText("new first line")) << dump();
+  ASSERT_EQ(::kill(readPid(dir.path() / "vorn.pid"), SIGHUP), 0);
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "1\n");
+  EXPECT_EQ(readFile(dir.path() / "prog.asm.save.2"), "new first line\n");
+  EXPECT_EQ(readFile(dir.path() / "victim.txt"), "victim\n");
+  EXPECT_EQ(readFile(dir.path() / "prog.asm.save.1"), "an older copy\n");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "prog.asm.save"));
+  EXPECT_NE(readFile(dir.path() / "err.txt").find("saved as " + (dir.path() / "prog.asm.save.2").string()),
+            std::string::npos)
+      << readFile(dir.path() / "err.txt");
+}
+
+// A fatal signal cannot save anything, but the terminal is left as found.
+class FatalSignal : public Terminal, public ::testing::WithParamInterface<EndSignalCase> {};
+
+TEST_P(FatalSignal, LeavesTheTerminalAsFound) {
+  writeFile(dir.path() / "prog.asm", "first line\n");
+  const std::string script = "stty -g > before.txt; ulimit -c 0; " + signalScript("prog.asm") +
+                             "; stty -g > after.tmp; mv after.tmp after.txt; read x";
+  // signalScript ends with its own "read x": the stty after it runs once
+  // that read has its line, so the rc file is waited for, then a line sent.
+  ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("first line")) << dump();
+  ASSERT_EQ(::kill(readPid(dir.path() / "vorn.pid"), GetParam().signal), 0);
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), std::to_string(128 + GetParam().signal) + "\n");
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "after.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "after.txt"), readFile(dir.path() / "before.txt"));
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux->format("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux->format("#{keypad_cursor_flag}#{keypad_flag}"), "00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal,
+                         ::testing::Values(EndSignalCase{SIGSEGV, "SIGSEGV"},
+                                           EndSignalCase{SIGABRT, "SIGABRT"},
+                                           EndSignalCase{SIGBUS, "SIGBUS"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Under a file size limit the save fails like any write error: the message
+// names the file, the file is as it was, the program goes on.
+TEST_F(Terminal, AFileSizeLimitIsAWriteErrorNotTheEnd) {
+  std::string big;
+  while (big.size() < 20000) big += "       NOP      ; padding line\n";
+  writeFile(dir.path() / "big.asm", big);
+  const std::string script = "ulimit -f 8; " + shellQuote(kVorn) +
+                             " big.asm; echo $? > rc.tmp; mv rc.tmp rc.txt; read x";
+  ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("padding line")) << dump();
+  tmux->type("x");
+  tmux->keys({"F2"});
+  ASSERT_TRUE(tmux->waitForText("Error while writing output to")) << dump();
+  EXPECT_EQ(readFile(dir.path() / "big.asm"), big);
+  tmux->keys({"Escape"});  // any key
+  tmux->keys({"F5"});
+  ASSERT_TRUE(tmux->waitForText("File modified. Save it?")) << dump();
+  tmux->type("n");
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "0\n");
+  EXPECT_EQ(readFile(dir.path() / "big.asm"), big);
+  EXPECT_FALSE(fs::exists(dir.path() / "big.bak"));
+}
+
+// A FIFO named at start-up is refused at once with the reason; nothing
+// waits for a writer.
+TEST_F(Terminal, AFifoNamedAtStartUpIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.asm").c_str(), 0644), 0);
+  const std::string script = "stty -g > before.txt; " + shellQuote(kVorn) +
+                             " pipe.asm 2> err.txt; echo $? > rc.tmp; stty -g > after.txt; "
+                             "mv rc.tmp rc.txt; read x";
+  ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "1\n");
+  EXPECT_EQ(readFile(dir.path() / "err.txt"),
+            "vorn: Cannot read file " + (dir.path() / "pipe.asm").string() + ": is a FIFO\n");
+  EXPECT_EQ(readFile(dir.path() / "after.txt"), readFile(dir.path() / "before.txt"));
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "0");
+}
 
 TEST_F(Terminal, AnUnmodifiedTextLeavesNoCopyOnSignal) {
   writeFile(dir.path() / "prog.asm", "first line\n");

@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "editor/current_text.h"
+#include "editor/text_file.h"
+#include "platform/emergency_copy.h"
+#include "platform/environment.h"
 #include "platform/file_names.h"
 #include "screen/console.h"
 #include "screen/frame.h"
@@ -21,6 +24,7 @@ constexpr int kTypedNameLength = 48;
 constexpr int kMaskLength = 18;
 constexpr std::uint8_t kMaskAttr = 0x1F;  // bright white on blue
 constexpr std::string_view kUnnamed = "NONAME.ASM";
+constexpr std::string_view kChangedOnDisk = "File changed on disk since it was loaded. Save anyway? (Y/N) ";
 
 const char* saveErrorText(int code) {
   switch (code) {
@@ -35,9 +39,21 @@ const char* saveErrorText(int code) {
   }
 }
 
+// "Cannot read file NAME: is a FIFO" and the like, for a file that exists
+// but is no readable regular file.
+std::string cannotReadText(std::string_view name, platform::OpenRefusal why, bool readFailed) {
+  return "Cannot read file " + std::string(name) + ": " +
+         (readFailed ? std::string("a read failed") : std::string(platform::describeRefusal(why)));
+}
+
+bool isRefusal(platform::OpenRefusal why) {
+  return why != platform::OpenRefusal::kNone && why != platform::OpenRefusal::kMissing;
+}
+
 bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 }  // namespace
+
 
 bool Workbench::isUnnamed() const {
   return platform::equalsIgnoringCase(platform::fileNamePart(editor::fileName(session_)), kUnnamed);
@@ -48,7 +64,16 @@ void Workbench::clearFirstRow() {
   screen::clearToEndOfLine(screen_);
 }
 
-std::string Workbench::promptFileName(std::string_view title, bool* refused, bool* empty) {
+bool Workbench::refusesLoading(const std::string& fullName) {
+  const platform::OpenRefusal why = platform::checkReadable(fullName);
+  if (!isRefusal(why)) return false;
+  showMessage(screen_, colours_, cannotReadText(fullName, why, false) + " hit any key ...");
+  waitForAnyKey(screen_);
+  return true;
+}
+
+std::string Workbench::promptFileName(std::string_view title, bool* refused, bool* empty,
+                                      NameFor purpose) {
   if (refused) *refused = false;
   if (empty) *empty = false;
   screen::drawFrame(screen_, 10, 11, 60, 13, colours_.frameColour, title);
@@ -73,6 +98,14 @@ std::string Workbench::promptFileName(std::string_view title, bool* refused, boo
   // " + , ; < = > [ ] |: a typed name holding one would name another file
   // than the one typed, so it is refused like a name that cannot be created.
   const bool cut = platform::typedNamePart(name).size() < name.size();
+  if (!cut && purpose == NameFor::kLoading) {
+    if (const platform::OpenRefusal why = platform::checkReadable(name); isRefusal(why)) {
+      showMessage(screen_, colours_, cannotReadText(name, why, false) + " hit any key ...");
+      waitForAnyKey(screen_);
+      if (refused) *refused = true;
+      return {};
+    }
+  }
   if (cut || !platform::fileExists(name)) {
     if (cut || !platform::nameIsUsable(name)) {
       showMessage(screen_, colours_, "Illegal file name " + name + " hit any key ...");
@@ -104,10 +137,9 @@ bool Workbench::reportLoadResult(int code, std::string_view name) {
       return true;
     case editor::kOpenFailed:
       // A file that is there but cannot be read is not a new file: an empty
-      // text saved under its name would move it to the backup name, and a
-      // second save would delete it.
-      if (platform::fileExists(name)) {
-        fail("Cannot read file " + std::string(name));
+      // text saved under its name would take its place.
+      if (session_.loadReadFailed || isRefusal(session_.loadRefusal)) {
+        fail(cannotReadText(name, session_.loadRefusal, session_.loadReadFailed));
         return false;
       }
       // A name that can be created is a new, empty file; one that cannot
@@ -138,8 +170,13 @@ void Workbench::reportSaveResult(int code, std::string_view name) {
 }
 
 int Workbench::saveWithBackupAndReport() {
-  const int code = editor::save(session_, true);
-  reportSaveResult(code, editor::fileName(session_));
+  // Someone else's change would go into the backup only, and the next save
+  // would lose it.
+  if (editor::changedOnDisk(session_) && !askYesNo(screen_, colours_, kChangedOnDisk))
+    return kSaveDeclined;
+  std::string failed;
+  const int code = editor::save(session_, true, &failed);
+  reportSaveResult(code, failed);
   return code;
 }
 
@@ -188,39 +225,26 @@ void Workbench::directoryCommand() {
   const screen::PickFileResult picked = screen::pickFile(screen_, mask.text, list);
   // Loading replaces the text, so unsaved changes are offered for saving
   // first, as Load does.
-  if (picked.status == screen::kPickChosen && !picked.fullName.empty() && offerSaveFirst())
+  if (picked.status == screen::kPickChosen && !picked.fullName.empty() &&
+      !refusesLoading(picked.fullName) && offerSaveFirst())
     loadIntoEditor(picked.fullName, true);
 }
 
-bool Workbench::saveEmergencyCopy(std::string* savedAs, std::string* error) {
+bool Workbench::saveEmergencyCopy(std::string* savedAs, std::string* error, bool* elsewhere) {
   if (!sessionCreated_) return true;
   bool modified = false;
   const std::string text = editor::currentText(session_, &modified);
   if (!modified) return true;
-  const std::string name = editor::fileName(session_) + ".save";
-  std::string bytes;
-  if (session_.lineEnds == editor::LineEnds::kLf) {
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-      bytes += text[i];
-    }
-  } else {
-    bytes.assign(text);
-    bytes += '\x1A';
-  }
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) {
-    if (error) *error = "cannot create " + name;
+  const platform::EmergencyCopy copy =
+      platform::writeEmergencyCopy(platform::realSaveFiles(), editor::fileName(session_),
+                                   editor::fileBytes(text, session_.lineEnds),
+                                   platform::processEnvironment());
+  if (!copy.saved) {
+    if (error) *error = copy.error;
     return false;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    if (error) *error = "cannot write " + name;
-    return false;
-  }
-  if (savedAs) *savedAs = name;
+  if (savedAs) *savedAs = copy.path;
+  if (elsewhere) *elsewhere = copy.elsewhere;
   return true;
 }
 

@@ -17,6 +17,20 @@
 namespace vorn::shell {
 namespace {
 
+// Tells on the standard error where the copy of a modified text went.
+void reportEmergencyCopy(bool saved, const std::string& savedAs, const std::string& error,
+                         bool elsewhere) {
+  if (!saved) {
+    std::fprintf(stderr, "vorn: the modified text could not be saved: %s\n", error.c_str());
+  } else if (elsewhere) {
+    std::fprintf(stderr,
+                 "vorn: the file's directory could not take the modified text; it was saved as %s\n",
+                 savedAs.c_str());
+  } else if (!savedAs.empty()) {
+    std::fprintf(stderr, "vorn: the modified text was saved as %s\n", savedAs.c_str());
+  }
+}
+
 // The workbench on the standard terminal. The terminal is restored and the
 // serial port closed on every way out: the normal end, an end with exit
 // code 1, and the end the backend asks for after SIGHUP, SIGTERM or the
@@ -46,14 +60,12 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
   // Called from the backend's key wait, never from a signal handler.
   backend->setEndHandler([&] {
     std::string savedAs, saveError;
-    const bool saved = workbench.saveEmergencyCopy(&savedAs, &saveError);
+    bool elsewhere = false;
+    const bool saved = workbench.saveEmergencyCopy(&savedAs, &saveError, &elsewhere);
     workbench.closeSerialPort();
     backend->restore();
     signals.uninstall();
-    if (!saved)
-      std::fprintf(stderr, "vorn: the modified text could not be saved: %s\n", saveError.c_str());
-    else if (!savedAs.empty())
-      std::fprintf(stderr, "vorn: the modified text was saved as %s\n", savedAs.c_str());
+    reportEmergencyCopy(saved, savedAs, saveError, elsewhere);
     std::fflush(stderr);
     std::_Exit(1);
   });
@@ -66,12 +78,13 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
     // the end is still an orderly one: the text is kept, the terminal
     // restored.
     std::string savedAs, saveError;
-    workbench.saveEmergencyCopy(&savedAs, &saveError);
+    bool elsewhere = false;
+    const bool saved = workbench.saveEmergencyCopy(&savedAs, &saveError, &elsewhere);
     workbench.closeSerialPort();
     backend->restore();
     signals.uninstall();
     std::fprintf(stderr, "vorn: %s\n", e.what());
-    if (!savedAs.empty()) std::fprintf(stderr, "vorn: the modified text was saved as %s\n", savedAs.c_str());
+    reportEmergencyCopy(saved, savedAs, saveError, elsewhere);
     return 1;
   }
   backend->restore();
@@ -84,6 +97,9 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
 }  // namespace
 
 int runProgram(const std::vector<std::string>& args, const std::string& version) {
+  // A write past a file size limit is a write error to report, in batch
+  // mode as in the workbench, not the end of the program.
+  platform::ignoreFileSizeLimitSignal();
   const ProgramArguments parsed = parseProgramArguments(args);
   switch (parsed.action) {
     case ProgramArguments::Action::kHelp:

@@ -205,7 +205,7 @@ Workbench::After Workbench::loadCommand() {
   // After a failed save the prompt still comes: escaping it keeps the text.
   if (editor::isModified(session_) && askYesNo(screen_, colours_, kSaveFirst))
     saveWithBackupAndReport();
-  const std::string name = promptFileName(" File to Load : ");
+  const std::string name = promptFileName(" File to Load : ", nullptr, nullptr, NameFor::kLoading);
   if (!name.empty()) loadIntoEditor(name);
   return After::kEdit;
 }
@@ -216,7 +216,8 @@ Workbench::After Workbench::saveFromKey() {
 }
 
 Workbench::After Workbench::reopenCommand() {
-  if (offerSaveFirst()) loadIntoEditor(startupFileName_);
+  if (!refusesLoading(editor::expandFileName(session_, startupFileName_)) && offerSaveFirst())
+    loadIntoEditor(startupFileName_);
   return After::kEdit;
 }
 

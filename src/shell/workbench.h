@@ -85,9 +85,12 @@ class Workbench {
 
   // For an end on SIGHUP/SIGTERM: writes a modified text beside its file as
   // NAME.save (the full name with ".save" appended), in the file's line-end
-  // convention. True when nothing needed saving or the copy was written;
-  // *savedAs names the copy when one was written.
-  bool saveEmergencyCopy(std::string* savedAs, std::string* error);
+  // convention; always a new file, never through a link (NAME.save.1, ...
+  // when the name is taken; in $HOME or the temporary directory when the
+  // file's directory cannot take it, platform/emergency_copy.h). True when
+  // nothing needed saving or the copy was written; *savedAs names the copy
+  // when one was written, *elsewhere tells that it is not beside the file.
+  bool saveEmergencyCopy(std::string* savedAs, std::string* error, bool* elsewhere = nullptr);
 
   // Closes the serial port if it is open (the end after SIGHUP or SIGTERM,
   // which leaves through std::_Exit); the communication window is closed
@@ -104,9 +107,13 @@ class Workbench {
   // Returns a name typed at the framed prompt, with the default extension
   // added when it has none (".ASM", or ".asm" for a name in lower case);
   // empty when the user escaped, entered nothing (or only blanks), or the
-  // name is illegal. *refused (when given) tells an illegal name from an
-  // escape, *empty an empty entry.
-  std::string promptFileName(std::string_view title, bool* refused = nullptr, bool* empty = nullptr);
+  // name is illegal - or, for loading, names something that cannot be
+  // read (a directory, FIFO, device, a file without read permission),
+  // which is said with the reason. *refused (when given) tells a refused
+  // name from an escape, *empty an empty entry.
+  enum class NameFor { kSaving, kLoading };
+  std::string promptFileName(std::string_view title, bool* refused = nullptr, bool* empty = nullptr,
+                             NameFor purpose = NameFor::kSaving);
   // Replaces the session by a new one holding the named file. False when
   // the program has ended (exit code 1 is set). A name chosen from the
   // directory list is a full name and is taken whole (wholeName).
@@ -118,10 +125,13 @@ class Workbench {
   // save's result code (0 saved, 1..3 failed and reported), kSaveEscaped
   // when the user escaped the Save-as prompt, kSaveNameRefused when the
   // name typed there was illegal, or kSaveNameEmpty when nothing was
-  // typed there; nothing is saved in these cases.
+  // typed there; nothing is saved in these cases. kSaveDeclined: the file
+  // was changed on disk since it was loaded and the user answered N to
+  // saving over it.
   static constexpr int kSaveEscaped = -1;
   static constexpr int kSaveNameRefused = -2;
   static constexpr int kSaveNameEmpty = -3;
+  static constexpr int kSaveDeclined = -4;
   int saveCommand();
   // Directory: mask input, then the pick list; loads the chosen file.
   void directoryCommand();
@@ -194,8 +204,13 @@ class Workbench {
   After assembleFromKey();      // F4
   After errorBarCommand();      // queued 0x82
 
-  // Returns the save's result code after reporting it.
+  // Asks first when the file was changed on disk since it was loaded
+  // (kSaveDeclined for N); returns the save's result code after reporting
+  // it, naming the file that failed.
   int saveWithBackupAndReport();
+  // A file that exists but cannot be read is not loaded: the reason is
+  // shown, a key awaited, and true returned; the text stays.
+  bool refusesLoading(const std::string& fullName);
   // When the text is modified, asks whether to save it first and saves if
   // so. False when that save failed: the text must then stay in the editor.
   bool offerSaveFirst();

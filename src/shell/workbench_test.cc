@@ -4,6 +4,7 @@
 #include "shell/workbench.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/file_access.h"
 #include "editor/key_list.h"
+#include "platform/child_process_guard.h"
 #include "platform/file_names.h"
 #include "screen/headless_backend.h"
 #include "shell/function_key_line.h"
@@ -402,9 +405,10 @@ TEST_F(WorkbenchTest, SaveAsPromptIsTheFramedBox) {
 }
 
 // A save that cannot make its backup (the backup name is a directory that
-// is not empty) fails with code 1: the message waits for a key, the text
-// stays modified, and an ending key whose save failed goes back to the
-// editor instead of ending the program with the text lost.
+// is not empty) fails with code 1: the message names the backup and waits
+// for a key, the file is untouched, the text stays modified, and an ending
+// key whose save failed goes back to the editor instead of ending the
+// program with the text lost.
 struct SaveFailureCase {
   const char* name;
   const char* script;
@@ -419,10 +423,12 @@ TEST_P(SaveFailure, IsReportedAndTheTextStaysModified) {
   write("prog.asm", "old\n");
   fs::create_directories(dir_ / "prog.bak" / "inside");
   EXPECT_EQ(runWith("prog.asm", c.script), 0);
-  const std::string message = "Unable to create output file " + full("prog.asm") + " Hit any key ...";
+  const std::string message = "Unable to create output file " + full("prog.bak") + " Hit any key ...";
   EXPECT_EQ(framesShowing(fitMessage(message)), 1);
   EXPECT_EQ(framesShowing(kSaveOnExit), c.prompts);
   EXPECT_EQ(read("prog.asm"), "old\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"prog.asm", "prog.bak"}));
+  EXPECT_TRUE(fs::exists(dir_ / "prog.bak" / "inside"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -433,6 +439,46 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFailureCase{"DoneCommand", "x<^K><^D><F9><F5>n", 1},
                       // Ctrl-F3 does not reload over a text it failed to save.
                       SaveFailureCase{"CtrlF3Yes", "x<Ctrl-F3>y<F9><F5>n", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another program changed the file since it was loaded: saving over it
+// asks first. N keeps the text in the editor (still modified: F5 asks
+// again), Y saves, and the other change is the backup.
+struct ChangedOnDiskCase {
+  const char* name;
+  const char* script;  // 'x' typed, then the file is changed on disk
+  const char* file;    // prog.asm afterwards
+  const char* backup;  // prog.bak afterwards, nullptr for none
+  int exitPrompts;     // F5 questions
+};
+void PrintTo(const ChangedOnDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangedOnDisk : public WorkbenchTest, public ::testing::WithParamInterface<ChangedOnDiskCase> {};
+
+TEST_P(ChangedOnDisk, IsAskedBeforeSaving) {
+  const ChangedOnDiskCase& c = GetParam();
+  write("prog.asm", "mine\n");
+  backend.beforeKey = [&](int index) {
+    if (index == 1) write("prog.asm", "theirs, longer\n");
+  };
+  EXPECT_EQ(runWith("prog.asm", c.script), 0);
+  EXPECT_EQ(framesShowing("File changed on disk since it was loaded. Save anyway? (Y/N) "), 1);
+  EXPECT_EQ(read("prog.asm"), c.file);
+  if (c.backup) {
+    EXPECT_EQ(read("prog.bak"), c.backup);
+  } else {
+    EXPECT_FALSE(exists("prog.bak"));
+  }
+  EXPECT_EQ(framesShowing(kSaveOnExit), c.exitPrompts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedOnDisk,
+    ::testing::Values(ChangedOnDiskCase{"F2No", "x<F2>n<F5>n", "theirs, longer\n", nullptr, 1},
+                      ChangedOnDiskCase{"F2Yes", "x<F2>y<F5>", "xmine\n", "theirs, longer\n", 0},
+                      // The done command does not end the program over a no.
+                      ChangedOnDiskCase{"DoneNo", "x<^K><^D>n<F5>n", "theirs, longer\n", nullptr, 1},
+                      ChangedOnDiskCase{"F5YesThenNo", "x<F5>yn<F5>n", "theirs, longer\n", nullptr, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- F3 and Ctrl-F3 ----
@@ -512,7 +558,6 @@ INSTANTIATE_TEST_SUITE_P(
         // The key after the message is taken whole; the text stays, so F5 ends at once.
         IllegalNameCase{"LoadIntoAMissingDirectory", true, "<F3>nodir/x<Enter><F10><F5>",
                         "nodir/x.asm"},
-        IllegalNameCase{"LoadADirectory", true, "<F3>sub.asm<Enter>q<F5>", "sub.asm"},
         // Save as refuses the name, the text stays unnamed and modified.
         IllegalNameCase{"SaveAsIntoAMissingDirectory", false, "x<F2>nodir/x<Enter><F9><Alt-X>n",
                         "nodir/x.asm"},
@@ -524,6 +569,100 @@ INSTANTIATE_TEST_SUITE_P(
                         "prog;1.asm"},
         IllegalNameCase{"SaveAsWithADelimiter", false, "x<F2>new+1<Enter><F9><Alt-X>n", "new+1.asm"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Something that exists but cannot be read is not loaded, at start-up or
+// later, and nothing waits on it: a FIFO without a writer, a directory, a
+// device behind a link. At start-up the program ends with code 1 and the
+// reason; F3, Ctrl-F3 and Directory say the reason, wait for a key and
+// keep the text. Each case runs in a child process that would be ended
+// were it to hang.
+struct UnreadableCase {
+  const char* name;
+  const char* script;  // from the start on first.asm, "" for the start-up case
+  const char* startup;
+  const char* shownName;  // in the message: full for a name that reached a load, else as typed
+  const char* reason;
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class Unreadable : public WorkbenchTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(Unreadable, IsRefusedWithItsReasonWithoutBlocking) {
+  const UnreadableCase& c = GetParam();
+  write("first.asm", "first\n");
+  ASSERT_EQ(::mkfifo(full("pipe.asm").c_str(), 0644), 0);
+  fs::create_directory(dir_ / "sub.asm");
+  fs::create_symlink("/dev/null", dir_ / "null.asm");
+  const bool atStartUp = std::string(c.script).empty();
+  const std::string shown = atStartUp ? full(c.shownName) : c.shownName;
+  const std::string message = "Cannot read file " + shown + ": " + c.reason;
+  const int result = platform::testing::runInChild([&] {
+    backend.type(c.script);
+    Workbench workbench(screen, clock, std::string(c.startup));
+    const int code = workbench.run();
+    if (atStartUp) {
+      if (code != 1) return 1;
+      if (workbench.fatalMessage() != message) return 2;
+      return rowOf(screen.grid(), 12).find(message) != std::string::npos ? 0 : 3;
+    }
+    if (code != 0 || !backend.exhausted()) return 4;
+    if (framesShowing(fitMessage(message + " hit any key ...")) != 1) return 5;
+    return read("first.asm") == "xfirst\n" ? 0 : 6;  // the text stayed and was saved
+  });
+  EXPECT_EQ(result, 0) << "-1: it hung or aborted";
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.asm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Unreadable,
+    ::testing::Values(
+        UnreadableCase{"StartUpFifo", "", "pipe.asm", "pipe.asm", "is a FIFO"},
+        UnreadableCase{"StartUpDirectory", "", "sub.asm", "sub.asm", "is a directory"},
+        UnreadableCase{"StartUpDevice", "", "null.asm", "null.asm", "is a device"},
+        // The modified text is not saved first (n), and stays.
+        UnreadableCase{"F3Fifo", "x<F3>npipe<Enter>q<^K><^D>", "first.asm", "pipe.asm", "is a FIFO"},
+        UnreadableCase{"F3Directory", "x<F3>nsub.asm<Enter>q<^K><^D>", "first.asm", "sub.asm",
+                       "is a directory"},
+        UnreadableCase{"F3Device", "x<F3>nnull<Enter>q<^K><^D>", "first.asm", "null.asm", "is a device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-F3 and Directory look before they offer to save or load: here the
+// start-up file has turned into a FIFO meanwhile, and a FIFO is chosen in
+// the list. Each runs in a child that would be ended were it to hang.
+TEST_F(WorkbenchTest, CtrlF3RefusesAStartupFileThatBecameAFifo) {
+  write("first.asm", "first\n");
+  write("other.asm", "other\n");
+  const std::string message = "Cannot read file " + full("first.asm") + ": is a FIFO hit any key ...";
+  const int result = platform::testing::runInChild([&] {
+    backend.beforeKey = [&](int index) {
+      if (index != 7) return;  // the key after <F3>other<Enter>: Ctrl-F3
+      fs::remove(dir_ / "first.asm");
+      ::mkfifo(full("first.asm").c_str(), 0644);
+    };
+    if (runWith("first.asm", "<F3>other<Enter><Ctrl-F3>qx<^K><^D>") != 0) return 1;
+    if (framesShowing(fitMessage(message)) != 1) return 2;
+    return read("other.asm") == "xother\n" ? 0 : 3;
+  });
+  EXPECT_EQ(result, 0) << "-1: it hung or aborted";
+}
+
+TEST_F(WorkbenchTest, DirectoryRefusesAFifoBeforeOfferingToSave) {
+  write("other.asm", "other\n");
+  ASSERT_EQ(::mkfifo(full("pipe.asm").c_str(), 0644), 0);
+  const std::string message = "Cannot read file " + full("pipe.asm") + ": is a FIFO hit any key ...";
+  const int result = platform::testing::runInChild([&] {
+    Workbench workbench(screen, clock, std::string("other.asm"));
+    if (!workbench.start()) return 1;
+    workbench.session().flags |= editor::kModified;
+    backend.type("<Enter>p<Enter>q");  // mask *.asm, then "p" moves to pipe.asm
+    workbench.directoryCommand();
+    if (editor::fileName(workbench.session()) != full("other.asm")) return 2;
+    if (framesShowing(fitMessage(message)) != 1) return 3;
+    if (framesShowing(kSaveFirst) != 0) return 4;
+    return backend.exhausted() ? 0 : 5;
+  });
+  EXPECT_EQ(result, 0) << "-1: it hung or aborted";
+}
 
 // An empty entry at a file-name prompt is a cancel: nothing is loaded or
 // written (no hidden ".ASM" file), and the user is back in the editor with
@@ -622,6 +761,37 @@ TEST_F(WorkbenchTest, TruncatedLoadWarnsRingsAndKeepsTheFirstPart) {
   EXPECT_EQ(framesShowing(warning), 2);
   EXPECT_EQ(backend.bells(), 2);
   EXPECT_EQ(read("big.asm"), big);
+}
+
+// A file that gives more bytes than the size the file system claimed for
+// it (it grew while being read) is cut at the text's room all the same,
+// with the warning: the room is never passed.
+class GrowingFiles : public editor::PosixFileAccess {
+ public:
+  bool readFile(const std::string&, std::size_t maxBytes, std::string& out,
+                editor::ReadInfo& info) override {
+    out.clear();
+    while (out.size() < maxBytes + 4096) out += std::string(62, 'g') + "\r\n";  // more than asked for
+    info = editor::ReadInfo{};
+    info.complete = true;
+    info.facts.exists = info.facts.regular = true;
+    info.facts.size = 10;
+    return true;
+  }
+};
+
+TEST_F(WorkbenchTest, AFileLongerThanItClaimedIsCutWithTheWarning) {
+  write("grow.asm", "small\n");
+  GrowingFiles files;
+  Workbench workbench(screen, clock, std::string("grow.asm"));
+  workbench.session().files = &files;
+  backend.type("<F9><F5>");
+  ASSERT_TRUE(workbench.start());
+  EXPECT_EQ(framesShowing("File TRUNCATED (Do not save) ... hit any key"), 1);
+  EXPECT_EQ(backend.bells(), 1);
+  EXPECT_EQ(editor::textLength(workbench.session()), editor::kStandardTextLimit - 5);
+  workbench.session().files = &editor::realFileAccess();
+  EXPECT_EQ(workbench.mainLoop(), 0);
 }
 
 // ---- Directory ----
@@ -773,9 +943,36 @@ INSTANTIATE_TEST_SUITE_P(
         EmergencyCase{"CrLfFileKeepsItsConvention", "a\r\nb\r\n", "x<F5>n", 1,
                       "xa\r\nb\r\n\x1A"},
         EmergencyCase{"UnmodifiedWritesNothing", "a\n", "<Down><F5>", 1, nullptr},
+        // The cursor line's trailing blanks are not kept by the line
+        // buffer; that is no change, as F5 finds too.
+        EmergencyCase{"TrailingBlanksOfTheCursorLineAreNoChange", "a  \nb\n", "<End><F5>", 1, nullptr},
         // Between runs: the F5 question is on the screen.
         EmergencyCase{"AtTheShellsQuestion", "a\n", "z<F5>n", 2, "za\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The copy is always a new file: an existing copy is kept, and a link put
+// under the name is not followed.
+TEST_F(WorkbenchTest, EmergencyCopyNeverReplacesAFileOrFollowsALink) {
+  write("prog.asm", "a\n");
+  write("victim.txt", "victim\n");
+  ASSERT_EQ(::symlink("victim.txt", "prog.asm.save"), 0);
+  write("prog.asm.save.1", "an older copy\n");
+  Workbench workbench(screen, clock, std::string("prog.asm"));
+  ASSERT_TRUE(workbench.start());
+  backend.type("x<F5>n");
+  std::vector<std::string> copies;
+  backend.beforeKey = [&](int index) {
+    std::string savedAs;
+    if (index == 1 && workbench.saveEmergencyCopy(&savedAs, nullptr)) copies.push_back(savedAs);
+    if (index == 1 && workbench.saveEmergencyCopy(&savedAs, nullptr)) copies.push_back(savedAs);
+  };
+  workbench.mainLoop();
+  EXPECT_EQ(copies, (std::vector<std::string>{full("prog.asm.save.2"), full("prog.asm.save.3")}));
+  EXPECT_EQ(read("prog.asm.save.2"), "xa\n");
+  EXPECT_EQ(read("victim.txt"), "victim\n");
+  EXPECT_EQ(read("prog.asm.save.1"), "an older copy\n");
+  EXPECT_TRUE(fs::is_symlink("prog.asm.save"));
+}
 
 }  // namespace
 }  // namespace vorn::shell

@@ -1,0 +1,365 @@
+#include "platform/safe_save.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/child_process_guard.h"
+#include "platform/file_names.h"
+
+namespace vorn::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SafeSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vorn-safesave-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  static std::string contents(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void put(const std::string& p, const std::string& bytes, mode_t mode = 0644) {
+    std::ofstream(p, std::ios::binary) << bytes;
+    ::chmod(p.c_str(), mode);
+  }
+  static mode_t modeOf(const std::string& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+  }
+  // Every name in the directory (temporary files included).
+  std::set<std::string> names(const std::string& sub = "") const {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(sub.empty() ? dir_ : path(sub)))
+      out.insert(e.path().filename().string());
+    return out;
+  }
+  std::string dir_;
+};
+
+std::string backupOf(std::string_view target) { return backupName(target); }
+
+TEST_F(SafeSave, SavesWithTheBackupHoldingThePreviousVersion) {
+  put(path("T.ASM"), "one");
+  put(path("T.BAK"), "older");
+  SaveFailure failure;
+  ASSERT_TRUE(saveFile(realSaveFiles(), path("T.ASM"), "two", backupOf, &failure));
+  EXPECT_EQ(contents(path("T.ASM")), "two");
+  EXPECT_EQ(contents(path("T.BAK")), "one");
+  ASSERT_TRUE(saveFile(realSaveFiles(), path("T.ASM"), "three", backupOf, &failure));
+  EXPECT_EQ(contents(path("T.ASM")), "three");
+  EXPECT_EQ(contents(path("T.BAK")), "two");
+  EXPECT_EQ(names(), (std::set<std::string>{"T.ASM", "T.BAK"}));
+}
+
+TEST_F(SafeSave, ANewFileGetsNoBackupAndTheUsualMode) {
+  put(path("N.BAK"), "unrelated");
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(saveFile(realSaveFiles(), path("N.ASM"), "new", backupOf, nullptr));
+  ::umask(mask);
+  EXPECT_EQ(contents(path("N.ASM")), "new");
+  EXPECT_EQ(modeOf(path("N.ASM")), 0644u);
+  EXPECT_EQ(contents(path("N.BAK")), "unrelated");
+}
+
+// An empty file is what a crash of an older kind of save left behind: it
+// must not push a good backup out.
+TEST_F(SafeSave, AnEmptyFileDoesNotReplaceTheBackup) {
+  put(path("E.ASM"), "");
+  put(path("E.BAK"), "the good copy");
+  ASSERT_TRUE(saveFile(realSaveFiles(), path("E.ASM"), "text", backupOf, nullptr));
+  EXPECT_EQ(contents(path("E.ASM")), "text");
+  EXPECT_EQ(contents(path("E.BAK")), "the good copy");
+}
+
+TEST_F(SafeSave, ModesAreKeptAcrossTwoSavesForFileAndBackup) {
+  for (mode_t mode : {mode_t{0600}, mode_t{0755}, mode_t{0640}}) {
+    const std::string name = "m" + std::to_string(mode) + ".asm";
+    put(path(name), "v1", mode);
+    ASSERT_TRUE(saveFile(realSaveFiles(), path(name), "v2", backupOf, nullptr));
+    ASSERT_TRUE(saveFile(realSaveFiles(), path(name), "v3", backupOf, nullptr));
+    EXPECT_EQ(modeOf(path(name)), mode) << name;
+    EXPECT_EQ(modeOf(backupName(path(name))), mode) << name;
+    EXPECT_EQ(contents(path(name)), "v3");
+    EXPECT_EQ(contents(backupName(path(name))), "v2");
+  }
+}
+
+TEST_F(SafeSave, ALinkIsSavedThroughToItsTargetWithTheBackupBesideIt) {
+  fs::create_directory(path("target"));
+  put(path("target/real.asm"), "v1", 0600);
+  ::symlink("target/real.asm", path("a.asm").c_str());  // relative to the link's directory
+  ::symlink(path("a.asm").c_str(), path("b.asm").c_str());  // a chain
+  ASSERT_TRUE(saveFile(realSaveFiles(), path("b.asm"), "v2", backupOf, nullptr));
+  ASSERT_TRUE(saveFile(realSaveFiles(), path("a.asm"), "v3", backupOf, nullptr));
+  EXPECT_TRUE(fs::is_symlink(path("a.asm")));
+  EXPECT_TRUE(fs::is_symlink(path("b.asm")));
+  EXPECT_EQ(contents(path("target/real.asm")), "v3");
+  EXPECT_EQ(contents(path("target/real.bak")), "v2");
+  EXPECT_EQ(modeOf(path("target/real.asm")), 0600u);
+  EXPECT_EQ(names(), (std::set<std::string>{"a.asm", "b.asm", "target"}));
+  EXPECT_EQ(names("target"), (std::set<std::string>{"real.asm", "real.bak"}));
+}
+
+TEST_F(SafeSave, ALinkLoopIsRefused) {
+  ::symlink("y.asm", path("x.asm").c_str());
+  ::symlink("x.asm", path("y.asm").c_str());
+  SaveFailure failure;
+  EXPECT_FALSE(saveFile(realSaveFiles(), path("x.asm"), "v", backupOf, &failure));
+  EXPECT_EQ(failure.step, SaveStep::kResolve);
+  EXPECT_EQ(failure.error, ELOOP);
+}
+
+TEST_F(SafeSave, OnlyRegularFilesAreReplacedAndNothingElseIsOpened) {
+  fs::create_directory(path("dir"));
+  ::mkfifo(path("fifo").c_str(), 0644);  // no reader: opening it for writing would hang
+  ::symlink("/dev/null", path("null-link").c_str());
+  struct Case {
+    std::string name;
+    OpenRefusal kind;
+  } cases[] = {
+      {path("dir"), OpenRefusal::kDirectory},
+      {path("fifo"), OpenRefusal::kFifo},
+      {path("null-link"), OpenRefusal::kDevice},
+  };
+  for (const Case& c : cases) {
+    const int result = testing::runInChild([&] {
+      SaveFailure failure;
+      if (saveFile(realSaveFiles(), c.name, "x", backupOf, &failure)) return 1;
+      if (failure.step != SaveStep::kNotRegular) return 2;
+      return failure.kind == c.kind ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0) << c.name << " (-1: it hung)";
+  }
+  EXPECT_TRUE(fs::is_fifo(path("fifo")));
+  EXPECT_TRUE(fs::is_symlink(path("null-link")));
+  EXPECT_EQ(names(), (std::set<std::string>{"dir", "fifo", "null-link"}));
+}
+
+// The real file system with the n-th of the calls that can fail made to
+// fail (a short write for write), and, when told, without hard links.
+class FailingFiles : public SaveFiles {
+ public:
+  int failAt = 0;  // 1-based; 0: nothing fails
+  bool hardLinks = true;
+  int calls = 0;
+  // The name each failable call was about: its new name, or the file an
+  // open descriptor belongs to.
+  std::vector<std::string> about;
+  std::vector<std::string> kinds;  // the call's name
+
+  FileFacts inspect(const std::string& path, bool followLinks) override {
+    return real().inspect(path, followLinks);
+  }
+  FileFacts inspectOpen(int fd) override { return real().inspectOpen(fd); }
+  bool readLink(const std::string& path, std::string& target) override {
+    return !failing("readLink", path) && real().readLink(path, target);
+  }
+  int createNew(const std::string& path, unsigned mode) override {
+    if (failing("createNew", path)) return -1;
+    const int fd = real().createNew(path, mode);
+    if (fd >= 0) names_[fd] = path;
+    return fd;
+  }
+  std::size_t write(int fd, const void* data, std::size_t count) override {
+    if (failing("write", names_[fd])) {
+      real().write(fd, data, count / 2);
+      errno = ENOSPC;
+      return count / 2;
+    }
+    return real().write(fd, data, count);
+  }
+  bool copyOwnerAndMode(int fd, const FileFacts& of) override {
+    return !failing("copyOwnerAndMode", names_[fd]) && real().copyOwnerAndMode(fd, of);
+  }
+  bool sync(int fd) override { return !failing("sync", names_[fd]) && real().sync(fd); }
+  bool close(int fd) override {
+    const bool fails = failing("close", names_[fd]);
+    const bool closed = real().close(fd);  // closed either way, as close(2) does
+    names_.erase(fd);
+    return !fails && closed;
+  }
+  bool link(const std::string& existing, const std::string& newName) override {
+    if (failing("link", newName)) return false;
+    if (!hardLinks) {
+      errno = EPERM;
+      return false;
+    }
+    return real().link(existing, newName);
+  }
+  bool copyInto(const std::string& from, int to) override {
+    return !failing("copyInto", names_[to]) && real().copyInto(from, to);
+  }
+  bool rename(const std::string& from, const std::string& to) override {
+    return !failing("rename", to) && real().rename(from, to);
+  }
+  bool remove(const std::string& path) override { return real().remove(path); }
+  void syncDirectory(const std::string& directory) override { real().syncDirectory(directory); }
+
+ private:
+  static SaveFiles& real() { return realSaveFiles(); }
+  bool failing(const char* call, const std::string& name) {
+    kinds.push_back(call);
+    about.push_back(name);
+    if (++calls != failAt) return false;
+    errno = EIO;
+    return true;
+  }
+  std::map<int, std::string> names_;
+};
+
+// Every step of a save with a backup fails in turn, with and without hard
+// links. After each failure the file and the backup are as they were, no
+// temporary file is left, and the failure names the file that could not be
+// made. A failing link is the one step that has a way round (the copy).
+TEST_F(SafeSave, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
+  for (bool hardLinks : {true, false}) {
+    FailingFiles counting;
+    counting.hardLinks = hardLinks;
+    put(path("T.ASM"), "the file", 0640);
+    put(path("T.BAK"), "the backup");
+    ASSERT_TRUE(saveFile(counting, path("T.ASM"), "new text", backupOf, nullptr));
+    const int steps = counting.calls;
+    ASSERT_GE(steps, hardLinks ? 6 : 10);
+
+    for (int n = 1; n <= steps; ++n) {
+      SCOPED_TRACE("hard links " + std::to_string(hardLinks) + ", failing call " + std::to_string(n));
+      put(path("T.ASM"), "the file", 0640);
+      put(path("T.BAK"), "the backup");
+      FailingFiles files;
+      files.hardLinks = hardLinks;
+      files.failAt = n;
+      SaveFailure failure;
+      const bool saved = saveFile(files, path("T.ASM"), "new text", backupOf, &failure);
+      ASSERT_GE(files.calls, n);
+      const std::string failed = files.about[static_cast<std::size_t>(n - 1)];
+      const std::string call = files.kinds[static_cast<std::size_t>(n - 1)];
+      EXPECT_EQ(names(), (std::set<std::string>{"T.ASM", "T.BAK"}));
+      if (saved) {
+        // Only a hard link has a way round it.
+        EXPECT_EQ(call, "link");
+        EXPECT_EQ(contents(path("T.ASM")), "new text");
+        EXPECT_EQ(contents(path("T.BAK")), "the file");
+        continue;
+      }
+      EXPECT_EQ(contents(path("T.ASM")), "the file");
+      EXPECT_EQ(contents(path("T.BAK")), "the backup");
+      EXPECT_EQ(modeOf(path("T.ASM")), 0640u);
+      const bool aboutBackup = failed.find(".BAK") != std::string::npos;
+      EXPECT_EQ(failure.file, aboutBackup ? path("T.BAK") : path("T.ASM")) << call << " " << failed;
+      EXPECT_NE(failure.step, SaveStep::kNone);
+    }
+  }
+}
+
+TEST_F(SafeSave, AReplacementIsPutInPlaceOnlyWhenCommitted) {
+  put(path("P.HEX"), "previous");
+  {
+    ReplacementFile file;
+    ASSERT_TRUE(file.open(path("P.HEX"), nullptr));
+    file.write("half written");
+    EXPECT_EQ(contents(path("P.HEX")), "previous");
+  }  // dropped: a failed run
+  EXPECT_EQ(contents(path("P.HEX")), "previous");
+  EXPECT_EQ(names(), (std::set<std::string>{"P.HEX"}));
+
+  ReplacementFile file;
+  ASSERT_TRUE(file.open(path("P.HEX"), nullptr));
+  file.write("complete");
+  ASSERT_TRUE(file.finish(nullptr));
+  EXPECT_EQ(contents(path("P.HEX")), "previous");
+  ASSERT_TRUE(file.commit("", nullptr));
+  EXPECT_EQ(contents(path("P.HEX")), "complete");
+  EXPECT_EQ(names(), (std::set<std::string>{"P.HEX"}));
+}
+
+// A real size limit: the write fails with EFBIG, nothing is replaced, and
+// a failure at the last byte alone may be allowed for.
+TEST_F(SafeSave, ASizeLimitFailsTheWriteAndKeepsTheOriginal) {
+  put(path("L.ASM"), "original");
+  put(path("L.BAK"), "backup");
+  const std::string big(5000, 'x');
+  struct Case {
+    std::uint64_t mayLack;
+    rlim_t limit;
+    int want;  // 0 saved, 1 refused as a write failure
+  } cases[] = {{0, 4000, 1}, {0, 4999, 1}, {1, 4999, 0}, {1, 4000, 1}};
+  for (const Case& c : cases) {
+    const int result = testing::runInChild(
+        [&] {
+          SaveFailure failure;
+          if (saveFile(realSaveFiles(), path("L.ASM"), big, backupOf, &failure, nullptr, c.mayLack))
+            return 0;
+          return failure.step == SaveStep::kWrite && failure.error == EFBIG ? 1 : 2;
+        },
+        {30, c.limit});
+    EXPECT_EQ(result, c.want) << c.limit << " " << c.mayLack;
+    if (c.want == 1) {
+      EXPECT_EQ(contents(path("L.ASM")), "original");
+      EXPECT_EQ(contents(path("L.BAK")), "backup");
+    } else {
+      EXPECT_EQ(contents(path("L.ASM")), big.substr(0, 4999));
+      EXPECT_EQ(contents(path("L.BAK")), "original");
+      put(path("L.ASM"), "original");
+      put(path("L.BAK"), "backup");
+    }
+    EXPECT_EQ(names(), (std::set<std::string>{"L.ASM", "L.BAK"}));
+  }
+}
+
+TEST_F(SafeSave, ANewFileIsNeverAnExistingNameOrALink) {
+  put(path("victim.txt"), "victim");
+  ::symlink("victim.txt", path("s.save").c_str());
+  ::symlink("nowhere.txt", path("dangling.save").c_str());
+  put(path("taken.save"), "taken");
+  for (const char* name : {"s.save", "dangling.save", "taken.save"}) {
+    errno = 0;
+    EXPECT_FALSE(writeNewFile(realSaveFiles(), path(name), "text")) << name;
+    EXPECT_EQ(errno, EEXIST) << name;
+  }
+  EXPECT_EQ(contents(path("victim.txt")), "victim");
+  EXPECT_FALSE(fs::exists(path("nowhere.txt")));
+  EXPECT_EQ(contents(path("taken.save")), "taken");
+
+  ASSERT_TRUE(writeNewFile(realSaveFiles(), path("fresh.save"), "text"));
+  EXPECT_EQ(contents(path("fresh.save")), "text");
+  EXPECT_EQ(modeOf(path("fresh.save")), 0600u);
+}
+
+TEST_F(SafeSave, ANewFileThatCannotBeWrittenWholeIsRemoved) {
+  const int result = testing::runInChild(
+      [&] { return writeNewFile(realSaveFiles(), path("part.save"), std::string(3000, 'x')) ? 0 : 1; },
+      {30, 1000});
+  EXPECT_EQ(result, 1);
+  EXPECT_FALSE(fs::exists(path("part.save")));
+}
+
+TEST_F(SafeSave, FileStateTellsAChangedFile) {
+  put(path("C.ASM"), "one");
+  const FileFacts first = realSaveFiles().inspect(path("C.ASM"), true);
+  EXPECT_TRUE(sameFileState(first, realSaveFiles().inspect(path("C.ASM"), true)));
+  put(path("C.ASM"), "one more");
+  EXPECT_FALSE(sameFileState(first, realSaveFiles().inspect(path("C.ASM"), true)));
+  EXPECT_FALSE(sameFileState(first, realSaveFiles().inspect(path("missing"), true)));
+  EXPECT_TRUE(sameFileState(FileFacts{}, realSaveFiles().inspect(path("missing"), true)));
+}
+
+}  // namespace
+}  // namespace vorn::platform
