@@ -3,9 +3,10 @@
 //  - bytes per second drawn into the communication window from a board
 //    that sends a memory dump continuously (counters: bytes dropped, which
 //    stays 0 while the window keeps up with the ring). At 1 MB/s the ring
-//    holds 4 ms: on a busy machine a thread that waits that long for a CPU
-//    loses bytes; `taskset -c 0-1` keeps the scheduler's moves out of the
-//    figure;
+//    holds 4 ms: when the kernel hands the reader more than 4095 bytes at
+//    once (the pseudo-terminal's delivery, or a thread that waited that
+//    long for a CPU) the rest is dropped, as designed. `taskset -c 3` (one
+//    CPU) takes cross-CPU wake-ups out of the figure;
 //  - the CPU the open, idle window uses (percent of one core, from
 //    getrusage over a few seconds of waiting);
 //  - a 1 MB S-record download without pacing, in bytes per second as
@@ -16,6 +17,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -95,6 +97,16 @@ struct Rig {
   }
 };
 
+// Waits until the window has set the line (the device is in raw mode), and
+// a little longer for the rest of its set-up: bytes that come before the
+// port is ready are discarded by design.
+void waitForTheWindow(link::test::PtyBoard& board) {
+  termios t;
+  while (::tcgetattr(board.deviceFd(), &t) == 0 && (t.c_lflag & ICANON) != 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 double cpuSeconds() {
   struct rusage ru;
   ::getrusage(RUSAGE_SELF, &ru);
@@ -128,22 +140,33 @@ void BM_ReceivedBytesDrawn(benchmark::State& state) {
   for (auto _ : state) {
     Rig rig;
     double seconds = 0;
+    bool complete = true;
     std::thread board([&] {
       // Waits for the window to open the port, then sends 256 bytes at a
       // time, as a USB serial adapter delivers them.
-      while (!rig.port.isOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      waitForTheWindow(rig.board);
       const Clock::time_point start = Clock::now();
       for (std::size_t at = 0; at < total; at += kChunk) {
         if (pace > 0) std::this_thread::sleep_until(start + std::chrono::duration<double>(static_cast<double>(at) / pace));
         rig.board.send(std::string_view(dump).substr(at, kChunk), 60000);
       }
-      while (rig.port.stored() + rig.port.dropped() < total || rig.port.held() > 0)
+      const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(30);
+      while (rig.port.stored() + rig.port.dropped() < total || rig.port.held() > 0) {
+        if (Clock::now() > giveUp) {
+          complete = false;
+          break;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
       seconds = std::chrono::duration<double>(Clock::now() - start).count();
       rig.terminal.type(kF10);
     });
     rig.enter();
     board.join();
+    if (!complete) {
+      state.SkipWithError("bytes the board sent never reached the ring");
+      break;
+    }
     dropped += rig.port.dropped();
     drawn += rig.port.stored();
     state.SetIterationTime(seconds);
@@ -168,7 +191,7 @@ void BM_IdleWindowCpu(benchmark::State& state) {
     double cpu0 = 0;
     Clock::time_point t0;
     std::thread user([&] {
-      while (!rig.port.isOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      waitForTheWindow(rig.board);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));  // set-up drawn
       cpu0 = cpuSeconds();
       t0 = Clock::now();
@@ -223,7 +246,7 @@ void BM_DownloadOneMegabyte(benchmark::State& state) {
     double seconds = 0;
     std::size_t received = 0;
     std::thread board([&] {
-      while (!rig.port.isOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      waitForTheWindow(rig.board);
       rig.terminal.type(std::string(kF6) + path + "\r");
       std::string first = rig.board.receive(1, 60000);
       const Clock::time_point start = Clock::now();
