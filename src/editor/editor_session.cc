@@ -174,22 +174,7 @@ bool changedOnDisk(const EditorSession& session) {
 }
 
 void writeColoured(const EditorSession& session, int column, int row, std::string_view text) {
-  if (!session.screen) return;
-  std::uint8_t attr = session.palette.entry[0];
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<std::uint8_t>(text[i]);
-    if (c == 0) break;
-    if (c == 0xFF && i + 1 < text.size()) {
-      auto n = static_cast<std::uint8_t>(text[i + 1]);
-      if (n >= 1 && n <= 4) {
-        attr = session.palette.entry[n - 1];
-        ++i;
-        continue;
-      }
-    }
-    session.screen->fill(row, column, 1, c, attr);
-    ++column;
-  }
+  if (session.screen) screen::writeColoured(*session.screen, session.palette, column, row, text);
 }
 
 }  // namespace vorn::editor

@@ -34,10 +34,7 @@
 
 #include "platform/regular_file.h"
 #include "platform/safe_save.h"
-
-namespace vorn::screen {
-class Screen;
-}
+#include "screen/coloured_text.h"
 
 namespace vorn::editor {
 
@@ -91,11 +88,9 @@ enum class LineEnds : std::uint8_t { kCrLf, kLf };
 // Four PC attribute bytes: palette entries 1 to 4 (index 0 to 3).
 // Entry 1: text. Entry 2: status row, prompts, control characters in the
 // text. Entry 3: the marked block. Entry 4: error messages.
-struct Palette {
-  std::uint8_t entry[4] = {0x0E, 0x07, 0x03, 0x1E};
-};
-inline constexpr Palette kColourPalette{{0x0E, 0x07, 0x03, 0x1E}};
-inline constexpr Palette kMonochromePalette{{0x0F, 0x07, 0x07, 0x70}};
+using Palette = screen::TextPalette;
+inline constexpr Palette kColourPalette = screen::kColourTextPalette;
+inline constexpr Palette kMonochromePalette = screen::kMonochromeTextPalette;
 
 // The text in memory. The bytes are owned by the session; a pointer into
 // them is valid until the next run, load or release.
@@ -218,9 +213,7 @@ int save(EditorSession& session, bool makeBackup, std::string* failedFile = null
 // unchanged: nothing of it is lost by saving.
 bool changedOnDisk(const EditorSession& session);
 
-// Writes text at a 1-based screen position in the session's palette,
-// starting with entry 1; the byte pair 0xFF n (n = 1..4) switches to entry
-// n; a 0 byte ends the string.
+// screen::writeColoured on the session's screen in the session's palette.
 void writeColoured(const EditorSession& session, int column, int row, std::string_view text);
 
 // The full name load stores for `name`: the typed name up to a blank, a

@@ -10,6 +10,9 @@
 
 namespace vorn::screen {
 
+// What ended a wait for input (Backend::waitForInput).
+enum class WaitResult { kKey, kWake, kTimeout };
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -20,6 +23,12 @@ class Backend {
   virtual bool keyWaiting() = 0;
   // Blocks until a key arrives and returns it.
   virtual Key readKey() = 0;
+  // Waits until a key is waiting (kKey), the descriptor `wakeFd` is
+  // readable (kWake; -1 for none), or `timeoutMs` milliseconds have passed
+  // (kTimeout; -1 waits without limit). Reads nothing from wakeFd: its
+  // owner drains it. This is the wait of a loop that serves the keyboard
+  // and a second source together, such as a serial line's reader thread.
+  virtual WaitResult waitForInput(int wakeFd, int timeoutMs) = 0;
   virtual void bell() = 0;
   // True when the monochrome palette is to be used.
   virtual bool monochrome() const = 0;

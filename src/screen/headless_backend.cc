@@ -1,8 +1,11 @@
 #include "screen/headless_backend.h"
 
+#include <poll.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace vorn::screen {
 namespace {
@@ -122,7 +125,42 @@ void HeadlessBackend::type(std::string_view script) {
     std::fprintf(stderr, "malformed key script: %.*s\n", static_cast<int>(script.size()), script.data());
     std::abort();
   }
-  keys_.insert(keys_.end(), keys->begin(), keys->end());
+  for (Key k : *keys) keys_.push_back(Entry{k, {}});
+}
+
+bool HeadlessBackend::openGates() {
+  while (!keys_.empty() && keys_.front().gate) {
+    if (!keys_.front().gate()) {
+      checkGateAge();
+      return false;
+    }
+    keys_.pop_front();
+    gateSince_.reset();
+  }
+  return !keys_.empty();
+}
+
+void HeadlessBackend::checkGateAge() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!gateSince_) gateSince_ = now;
+  if (now - *gateSince_ > std::chrono::seconds(20)) {
+    std::fprintf(stderr, "headless key script: a gate stayed shut for 20 seconds\n");
+    std::abort();
+  }
+}
+
+bool HeadlessBackend::keyWaiting() { return openGates(); }
+
+WaitResult HeadlessBackend::waitForInput(int wakeFd, int timeoutMs) {
+  if (keys_.empty() || openGates()) return WaitResult::kKey;
+  const int step = (timeoutMs < 0 || timeoutMs > 5) ? 5 : timeoutMs;
+  if (wakeFd >= 0) {
+    struct pollfd p = {wakeFd, POLLIN, 0};
+    if (::poll(&p, 1, step) > 0) return WaitResult::kWake;
+  } else if (step > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(step));
+  }
+  return WaitResult::kTimeout;
 }
 
 void HeadlessBackend::present(const CellGrid& grid, const CursorState&) {
@@ -135,6 +173,7 @@ void HeadlessBackend::writeWhileSuspended(std::string_view text) {
 }
 
 Key HeadlessBackend::readKey() {
+  while (!keys_.empty() && !openGates()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (keys_.empty()) {
     if (++overrun_ > 10000) {
       std::fprintf(stderr, "headless key script exhausted: the program keeps reading keys\n");
@@ -142,7 +181,7 @@ Key HeadlessBackend::readKey() {
     }
     return Key::character(0x1B);
   }
-  Key k = keys_.front();
+  Key k = keys_.front().key;
   keys_.pop_front();
   return k;
 }

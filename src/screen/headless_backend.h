@@ -9,9 +9,15 @@
 // <Ctrl-Left> <Ctrl-Right> <Ctrl-Home> <Ctrl-End> <Ctrl-PgUp> <Ctrl-PgDn>
 // <lt> (a literal '<') <xHH> (the character byte HH). Between <Paste> and
 // </Paste> the keys are pasted text (key.h): <Paste>ld a<Enter></Paste>.
+//
+// A test whose program also serves a second source (a serial line) puts
+// gates between keys: holdUntil(ready) holds back the keys typed after it
+// until ready() is true, as a person waits for the screen before typing on.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,15 +35,26 @@ class HeadlessBackend : public Backend {
   HeadlessBackend() = default;
   // Appends keys; aborts the process on a malformed script (a test bug).
   void type(std::string_view script);
-  void push(Key key) { keys_.push_back(key); }
+  void push(Key key) { keys_.push_back(Entry{key, {}}); }
+  // Holds back the keys typed after this call until `ready` returns true.
+  // Meanwhile no key is waiting, waitForInput returns kWake when the wake
+  // descriptor is readable and kTimeout after a few milliseconds otherwise
+  // (so that the program's loop goes round and ready() is asked again),
+  // and readKey waits. A gate still shut after 20 seconds aborts the
+  // process: the program never got where the test expected.
+  void holdUntil(std::function<bool()> ready) { keys_.push_back(Entry{{}, std::move(ready)}); }
   void setMonochrome(bool on) { monochrome_ = on; }
 
   void present(const CellGrid& grid, const CursorState& cursor) override;
-  bool keyWaiting() override { return !keys_.empty(); }
+  bool keyWaiting() override;
   // Returns the next scripted key. When the script has run out it returns
   // Esc and counts the overrun; a program that keeps reading past 10000
   // such keys is stuck, and the process aborts with a message.
   Key readKey() override;
+  // kKey when a key is waiting or the script has run out (readKey then
+  // gives the overrun's Esc); at a shut gate as holdUntil says; otherwise
+  // (no gate, keys waiting) at once.
+  WaitResult waitForInput(int wakeFd, int timeoutMs) override;
   void bell() override { ++bells_; }
   bool monochrome() const override { return monochrome_; }
   void suspend() override { ++suspends_; }
@@ -56,7 +73,16 @@ class HeadlessBackend : public Backend {
   const CellGrid& presented() const { return presented_; }
 
  private:
-  std::deque<Key> keys_;
+  struct Entry {
+    Key key;
+    std::function<bool()> gate;  // set for a gate, empty for a key
+  };
+  // Opens the gates at the front that are ready; true when a key is next.
+  bool openGates();
+  void checkGateAge();
+
+  std::deque<Entry> keys_;
+  std::optional<std::chrono::steady_clock::time_point> gateSince_;
   CellGrid presented_;
   bool monochrome_ = false;
   int frames_ = 0;

@@ -1,6 +1,10 @@
 #include "screen/headless_backend.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "screen/screen.h"
 
@@ -44,6 +48,33 @@ TEST(HeadlessScreen, CellsAndPresentedFrame) {
   EXPECT_EQ(backend.presented().at(25, 79).ch, 'b');
   EXPECT_EQ(backend.readKey(), Key::character(0x1B));  // script ran out
   EXPECT_EQ(backend.overrun(), 1);
+}
+
+// A gate holds the keys after it until its condition holds; waits meanwhile
+// end on the wake descriptor or after a short step, and readKey waits.
+TEST(HeadlessGate, HoldsLaterKeysUntilReady) {
+  HeadlessBackend backend;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::atomic<bool> ready{false};
+  backend.type("a");
+  backend.holdUntil([&] { return ready.load(); });
+  backend.type("b");
+
+  EXPECT_EQ(backend.waitForInput(fds[0], -1), WaitResult::kKey);
+  EXPECT_EQ(backend.readKey(), Key::character('a'));
+  EXPECT_FALSE(backend.keyWaiting());
+  EXPECT_EQ(backend.waitForInput(fds[0], -1), WaitResult::kTimeout);
+  ASSERT_EQ(::write(fds[1], "!", 1), 1);
+  EXPECT_EQ(backend.waitForInput(fds[0], -1), WaitResult::kWake);
+
+  std::thread opener([&] { ready = true; });
+  EXPECT_EQ(backend.readKey(), Key::character('b'));  // waits for the gate
+  opener.join();
+  EXPECT_TRUE(backend.exhausted());
+  EXPECT_EQ(backend.overrun(), 0);
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 }  // namespace

@@ -27,35 +27,54 @@ void PosixTerminal::write(std::string_view bytes) {
   }
 }
 
-TerminalIo::Event PosixTerminal::wait(int timeoutMs, bool wantInput) {
+TerminalIo::Event PosixTerminal::waitOrWake(int timeoutMs, bool wantInput, int wakeFd) {
   for (;;) {
     if (signals_ != nullptr && signals_->installed()) {
       platform::SignalEvents ev = signals_->take();
       if (ev.endRequested) return Event::kEnd;
       if (ev.resized) return Event::kResize;
     }
-    struct pollfd fds[2];
+    struct pollfd fds[3];
     int n = 0;
-    if (wantInput) fds[n++] = {in_, POLLIN, 0};
-    int sigFd = signals_ != nullptr ? signals_->readFd() : -1;
-    if (sigFd >= 0) fds[n++] = {sigFd, POLLIN, 0};
-    if (sigFd < 0 && !wantInput) {
-      // Nobody reports SIGWINCH: look at the size now and then.
-      TerminalSize before = size();
-      int step = (timeoutMs < 0 || timeoutMs > 200) ? 200 : timeoutMs;
-      ::poll(nullptr, 0, step);
-      if (size() != before) return Event::kResize;
-      if (timeoutMs >= 0) return Event::kTimeout;
-      continue;
+    int inputAt = -1, sigAt = -1, wakeAt = -1;
+    if (wantInput) {
+      inputAt = n;
+      fds[n++] = {in_, POLLIN, 0};
     }
-    int rc = ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
+    int sigFd = signals_ != nullptr ? signals_->readFd() : -1;
+    if (sigFd >= 0) {
+      sigAt = n;
+      fds[n++] = {sigFd, POLLIN, 0};
+    }
+    if (wakeFd >= 0) {
+      wakeAt = n;
+      fds[n++] = {wakeFd, POLLIN, 0};
+    }
+    // Nobody reports SIGWINCH while input is not wanted: look at the size
+    // now and then.
+    const bool watchSize = sigFd < 0 && !wantInput;
+    TerminalSize before;
+    int step = timeoutMs;
+    if (watchSize) {
+      before = size();
+      step = (timeoutMs < 0 || timeoutMs > 200) ? 200 : timeoutMs;
+    }
+    int rc = ::poll(fds, static_cast<nfds_t>(n), step);
     if (rc < 0) {
       if (errno == EINTR) continue;  // a signal: its byte is in the pipe
       return Event::kEnd;
     }
-    if (rc == 0) return Event::kTimeout;
-    if (sigFd >= 0 && (fds[n - 1].revents & POLLIN)) continue;  // take() it above
-    if (wantInput && fds[0].revents != 0) return Event::kInput;
+    if (rc == 0) {
+      if (watchSize) {
+        if (size() != before) return Event::kResize;
+        if (timeoutMs >= 0) return Event::kTimeout;
+        continue;
+      }
+      return Event::kTimeout;
+    }
+    if (sigAt >= 0 && (fds[sigAt].revents & POLLIN)) continue;  // take() it above
+    if (inputAt >= 0 && fds[inputAt].revents != 0) return Event::kInput;
+    if (wakeAt >= 0 && fds[wakeAt].revents != 0) return Event::kWake;
     return Event::kTimeout;
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The terminal on file descriptors: termios raw mode, poll(2) on the input
-// and on the signal monitor's pipe, the size from TIOCGWINSZ.
+// The terminal on file descriptors: termios raw mode, poll(2) on the input,
+// the signal monitor's pipe and a caller's wake-up descriptor, the size
+// from TIOCGWINSZ.
 
 #include <termios.h>
 
@@ -23,7 +24,8 @@ class PosixTerminal : public TerminalIo {
       : in_(inFd), out_(outFd), signals_(signals) {}
 
   void write(std::string_view bytes) override;
-  Event wait(int timeoutMs, bool wantInput) override;
+  Event wait(int timeoutMs, bool wantInput) override { return waitOrWake(timeoutMs, wantInput, -1); }
+  Event waitOrWake(int timeoutMs, bool wantInput, int wakeFd) override;
   std::string read() override;
   TerminalSize size() override;
   // Raw: no echo, no canonical lines, no signals from the keyboard, no

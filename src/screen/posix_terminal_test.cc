@@ -11,6 +11,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/signals.h"
 #include "screen/screen.h"
 #include "screen/terminal_backend.h"
@@ -59,6 +62,28 @@ class Pty {
   int slave_ = -1;
 };
 
+// A pipe that stands for a second source of events (a serial line).
+class WakePipe {
+ public:
+  WakePipe() { ok_ = ::pipe(fds_) == 0; }
+  ~WakePipe() {
+    if (!ok_) return;
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  bool ok() const { return ok_; }
+  int readFd() const { return fds_[0]; }
+  void signal() { ASSERT_EQ(::write(fds_[1], "!", 1), 1); }
+  void drain() {
+    char c;
+    ASSERT_EQ(::read(fds_[0], &c, 1), 1);
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  bool ok_ = false;
+};
+
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag;
 }
@@ -101,6 +126,61 @@ TEST(PosixTerminal, InputAndResizeWakeTheWait) {
   ::raise(SIGHUP);
   EXPECT_EQ(term.wait(1000, true), TerminalIo::Event::kEnd);
   term.setRaw(false);
+}
+
+TEST(PosixTerminal, AWakeDescriptorEndsTheWait) {
+  Pty pty;
+  WakePipe wake;
+  ASSERT_TRUE(pty.ok() && wake.ok());
+  PosixTerminal term(pty.slave(), pty.slave(), nullptr);
+  term.setRaw(true);
+  EXPECT_EQ(term.waitOrWake(0, true, wake.readFd()), TerminalIo::Event::kTimeout);
+  wake.signal();
+  EXPECT_EQ(term.waitOrWake(1000, true, wake.readFd()), TerminalIo::Event::kWake);
+  // Also while input is not wanted, and it is left for its owner to read.
+  EXPECT_EQ(term.waitOrWake(-1, false, wake.readFd()), TerminalIo::Event::kWake);
+  pty.type("x");
+  EXPECT_EQ(term.waitOrWake(1000, true, wake.readFd()), TerminalIo::Event::kInput);
+  EXPECT_EQ(term.read(), "x");
+  wake.drain();
+  EXPECT_EQ(term.waitOrWake(0, true, wake.readFd()), TerminalIo::Event::kTimeout);
+  term.setRaw(false);
+}
+
+// The backend's wait for a key or a wake-up, as a loop that serves the
+// keyboard and a serial line uses it. The long time-outs only guard
+// against a hang; every wait here ends early when the code is right.
+TEST(PosixTerminal, BackendWaitsForAKeyOrAWakeUp) {
+  Pty pty;
+  WakePipe wake;
+  ASSERT_TRUE(pty.ok() && wake.ok());
+  PosixTerminal term(pty.slave(), pty.slave(), nullptr);
+  TerminalBackend backend(term, TerminalProfile{}, false);
+  ASSERT_TRUE(backend.start());
+  Screen screen(backend);
+
+  EXPECT_EQ(screen.waitForKeyOrWake(wake.readFd(), 0), WaitResult::kTimeout);
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    wake.signal();
+  });
+  EXPECT_EQ(screen.waitForKeyOrWake(wake.readFd(), 10000), WaitResult::kWake);
+  other.join();
+  wake.drain();
+
+  pty.type("a");
+  EXPECT_EQ(screen.waitForKeyOrWake(wake.readFd(), 10000), WaitResult::kKey);
+  EXPECT_TRUE(screen.keyWaiting());
+  EXPECT_EQ(screen.readKey(), Key::character('a'));
+  // A lone Esc is a key once the escape delay has passed.
+  pty.type("\x1b");
+  EXPECT_EQ(screen.waitForKeyOrWake(wake.readFd(), 10000), WaitResult::kKey);
+  EXPECT_EQ(screen.readKey(), Key::character(0x1B));
+  // The frame was presented before the wait.
+  screen.writeString(2, 1, "shown", 0x07);
+  pty.drain();
+  EXPECT_EQ(screen.waitForKeyOrWake(wake.readFd(), 0), WaitResult::kTimeout);
+  EXPECT_NE(pty.drain().find("shown"), std::string::npos);
 }
 
 TEST(PosixTerminal, BackendOverAPtyLeavesTheTerminalAsFound) {

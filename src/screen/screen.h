@@ -56,6 +56,12 @@ class Screen {
   // Keys. readKey presents the frame first, then blocks.
   Key readKey();
   bool keyWaiting() { return backend_.keyWaiting(); }
+  // Presents the frame, then waits for a key, for `wakeFd` to become
+  // readable or for the time-out (Backend::waitForInput).
+  WaitResult waitForKeyOrWake(int wakeFd, int timeoutMs) {
+    present();
+    return backend_.waitForInput(wakeFd, timeoutMs);
+  }
   // Reads one key and, for an extended key, its second byte with it, so no
   // half key is left behind ("hit any key").
   void waitForAnyKey() { (void)readKey(); }

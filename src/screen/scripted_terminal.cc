@@ -1,5 +1,7 @@
 #include "screen/scripted_terminal.h"
 
+#include <poll.h>
+
 namespace vorn::screen {
 
 void ScriptedTerminal::write(std::string_view bytes) {
@@ -36,9 +38,20 @@ TerminalIo::Event ScriptedTerminal::wait(int timeoutMs, bool wantInput) {
         return Event::kTimeout;
       case Event::kEnd:
         return Event::kEnd;
+      case Event::kWake:  // never queued: wake-ups come from a descriptor
+        events_.pop_front();
+        continue;
     }
   }
   return timeoutMs < 0 ? Event::kEnd : Event::kTimeout;
+}
+
+TerminalIo::Event ScriptedTerminal::waitOrWake(int timeoutMs, bool wantInput, int wakeFd) {
+  if (wakeFd >= 0) {
+    struct pollfd p = {wakeFd, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) return Event::kWake;
+  }
+  return wait(timeoutMs, wantInput);
 }
 
 std::string ScriptedTerminal::read() {

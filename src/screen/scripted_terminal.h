@@ -28,6 +28,8 @@ class ScriptedTerminal : public TerminalIo {
 
   void write(std::string_view bytes) override;
   Event wait(int timeoutMs, bool wantInput) override;
+  // A readable wake-up descriptor ends the wait at once; otherwise as wait().
+  Event waitOrWake(int timeoutMs, bool wantInput, int wakeFd) override;
   std::string read() override;
   TerminalSize size() override { return size_; }
   bool setRaw(bool on) override {

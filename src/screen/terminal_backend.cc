@@ -204,9 +204,11 @@ int TerminalBackend::escapeWindowLeft() {
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
 }
 
-void TerminalBackend::pump(int timeoutMs, bool flush) {
+bool TerminalBackend::pump(int timeoutMs, bool flush, int wakeFd) {
   bool wantInput = largeEnough();
-  switch (io_.wait(timeoutMs, wantInput)) {
+  const TerminalIo::Event event = wakeFd >= 0 ? io_.waitOrWake(timeoutMs, wantInput, wakeFd)
+                                              : io_.wait(timeoutMs, wantInput);
+  switch (event) {
     case TerminalIo::Event::kInput: {
       std::string bytes = io_.read();
       if (bytes.empty()) {
@@ -225,7 +227,10 @@ void TerminalBackend::pump(int timeoutMs, bool flush) {
     case TerminalIo::Event::kEnd:
       requestEnd();
       break;
+    case TerminalIo::Event::kWake:
+      return true;
   }
+  return false;
 }
 
 bool TerminalBackend::keyWaiting() {
@@ -260,6 +265,32 @@ Key TerminalBackend::readKey() {
       pump(kSequenceDelayMs, true);
     else
       pump(-1, false);
+  }
+}
+
+WaitResult TerminalBackend::waitForInput(int wakeFd, int timeoutMs) {
+  const long long deadline = timeoutMs < 0 ? -1 : clock_() + timeoutMs;
+  for (;;) {
+    if (keyWaiting()) return WaitResult::kKey;
+    int left = -1;
+    if (deadline >= 0) {
+      const long long rest = deadline - clock_();
+      left = rest > 0 ? static_cast<int>(std::min<long long>(rest, INT_MAX)) : 0;
+    }
+    // What the decoder holds is decided as readKey decides it: a lone Esc
+    // at the end of its window, the rest of a sequence after its delay.
+    int step = left;
+    bool flush = false;
+    if (largeEnough() && decoder_.pending()) {
+      const int held = decoder_.holdsLoneEscape() ? escapeWindowLeft() : kSequenceDelayMs;
+      if (left < 0 || held <= left) {
+        step = held;
+        flush = true;
+      }
+    }
+    if (pump(step, flush, wakeFd)) return WaitResult::kWake;
+    if (!queue_.empty() || ending_) return WaitResult::kKey;
+    if (deadline >= 0 && clock_() >= deadline) return keyWaiting() ? WaitResult::kKey : WaitResult::kTimeout;
   }
 }
 

@@ -98,6 +98,7 @@ class TerminalBackend : public Backend {
   void present(const CellGrid& grid, const CursorState& cursor) override;
   bool keyWaiting() override;
   Key readKey() override;
+  WaitResult waitForInput(int wakeFd, int timeoutMs) override;
   void bell() override;
   bool monochrome() const override { return monochrome_; }
   void suspend() override;
@@ -125,8 +126,9 @@ class TerminalBackend : public Backend {
  private:
   TerminalBackend(std::unique_ptr<TerminalIo> io, TerminalProfile profile, bool monochrome);
   // Waits up to timeoutMs for one event and handles it. On a time-out with
-  // `flush`, what the decoder holds is decided.
-  void pump(int timeoutMs, bool flush);
+  // `flush`, what the decoder holds is decided. True when the event was
+  // wakeFd (>= 0) becoming readable.
+  bool pump(int timeoutMs, bool flush, int wakeFd = -1);
   void flushDecoder();
   // Milliseconds left of a held lone Esc's window (0 when it is over).
   int escapeWindowLeft();

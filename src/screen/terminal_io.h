@@ -16,13 +16,16 @@ struct TerminalSize {
 
 class TerminalIo {
  public:
-  enum class Event { kInput, kTimeout, kResize, kEnd };
+  enum class Event { kInput, kTimeout, kResize, kEnd, kWake };
   virtual ~TerminalIo() = default;
   // Sends bytes; the backend calls it once per frame.
   virtual void write(std::string_view bytes) = 0;
   // Waits up to `timeoutMs` (-1: without limit) for input (only when
   // `wantInput`), a change of size or a request to end the program.
   virtual Event wait(int timeoutMs, bool wantInput) = 0;
+  // The same wait, also ended (kWake) when the descriptor `wakeFd` becomes
+  // readable; nothing is read from it.
+  virtual Event waitOrWake(int timeoutMs, bool wantInput, int wakeFd) = 0;
   // The input available now; empty when the input has ended (the terminal
   // went away), which the backend treats as a request to end.
   virtual std::string read() = 0;

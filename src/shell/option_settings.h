@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "asm/assembler.h"
+#include "link/serial_settings.h"
 
 namespace vorn::shell {
 
@@ -13,11 +14,9 @@ struct OptionSettings {
   // Listing, object file and its kind, cycle counter, macros and includes
   // view: handed to the assembler as they stand.
   asm_::AssemblyOptions assembly;
-  std::uint16_t commPort = 1;  // COM1 or COM2
-  std::uint16_t baudRate = 9600;
-  char parity = 'N';  // 'N', 'E', 'O'
-  std::uint16_t dataBits = 8;
-  std::uint16_t stopBits = 1;
+  // commPort, baudRate, parity, dataBits, stopBits: read each time the
+  // communication window opens the port.
+  link::SerialSettings serial;
 };
 
 // Puts the six assembler options back to their start values (start-up);

@@ -88,25 +88,11 @@ constexpr ParityRow kParities[] = {
 };
 
 // The serial-line fields, read and written only here.
-struct SerialValues {
-  std::uint16_t commPort;
-  std::uint16_t baudRate;
-  char parity;
-  std::uint16_t dataBits;
-  std::uint16_t stopBits;
-};
+using SerialValues = link::SerialSettings;
 
-SerialValues serialValues(const OptionSettings& o) {
-  return {o.commPort, o.baudRate, o.parity, o.dataBits, o.stopBits};
-}
+SerialValues serialValues(const OptionSettings& o) { return o.serial; }
 
-void setSerialValues(OptionSettings& o, const SerialValues& v) {
-  o.commPort = v.commPort;
-  o.baudRate = v.baudRate;
-  o.parity = v.parity;
-  o.dataBits = v.dataBits;
-  o.stopBits = v.stopBits;
-}
+void setSerialValues(OptionSettings& o, const SerialValues& v) { o.serial = v; }
 
 const Toggle* toggleFor(int item) {
   for (const Toggle& t : kToggles)

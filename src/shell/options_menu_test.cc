@@ -91,11 +91,11 @@ TEST(OptionsMenuLabels, EachToggleChangesItsOwnOptionOnly) {
 
 TEST(OptionsMenuLabels, ValuesOutsideTheCyclesStartThemAgain) {
   OptionSettings o;
-  o.commPort = 3;
-  o.baudRate = 19200;
-  o.parity = 'M';
-  o.dataBits = 5;
-  o.stopBits = 0;
+  o.serial.commPort = 3;
+  o.serial.baudRate = 19200;
+  o.serial.parity = 'M';
+  o.serial.dataBits = 5;
+  o.serial.stopBits = 0;
   EXPECT_EQ(menuItemLabel(o, kItemComm, ""), " Comm      2  ");
   EXPECT_EQ(menuItemLabel(o, kItemBaud, "").size(), 14u);
   EXPECT_EQ(menuItemLabel(o, kItemParity, ""), " Parity    N  ");
@@ -105,11 +105,11 @@ TEST(OptionsMenuLabels, ValuesOutsideTheCyclesStartThemAgain) {
     int chosen = item;
     optionsMenuChoice(chosen, o, {});
   }
-  EXPECT_EQ(o.commPort, 1);
-  EXPECT_EQ(o.baudRate, 110);
-  EXPECT_EQ(o.parity, 'N');
-  EXPECT_EQ(o.dataBits, 7);
-  EXPECT_EQ(o.stopBits, 1);
+  EXPECT_EQ(o.serial.commPort, 1);
+  EXPECT_EQ(o.serial.baudRate, 110);
+  EXPECT_EQ(o.serial.parity, 'N');
+  EXPECT_EQ(o.serial.dataBits, 7);
+  EXPECT_EQ(o.serial.stopBits, 1);
 }
 
 TEST(OptionsMenuLabels, OtherItemsShowTheirTextAsBuilt) {
@@ -243,8 +243,8 @@ TEST_F(OptionsMenuScreen, LabelsFollowTheChoicesAndEscKeepsThem) {
     EXPECT_TRUE(w.options().assembly.objectOn);
     EXPECT_EQ(w.options().assembly.objectKind, 'h');
     EXPECT_TRUE(w.options().assembly.listingOn);
-    EXPECT_EQ(w.options().baudRate, 110);
-    EXPECT_EQ(w.options().parity, 'E');
+    EXPECT_EQ(w.options().serial.baudRate, 110);
+    EXPECT_EQ(w.options().serial.parity, 'E');
   });
   const auto objectRow = [&](std::size_t key) { return rowOf(backend.snapshots[key], 19, 32, 19); };
   EXPECT_EQ(objectRow(2), " Object      off   ");

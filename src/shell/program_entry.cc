@@ -31,9 +31,10 @@ void reportEmergencyCopy(bool saved, const std::string& savedAs, const std::stri
   }
 }
 
-// The workbench on the standard terminal. The terminal is restored on
-// every way out: the normal end, an end with exit code 1, and the end the
-// backend asks for after SIGHUP, SIGTERM or the loss of the terminal.
+// The workbench on the standard terminal. The terminal is restored and the
+// serial port closed on every way out: the normal end, an end with exit
+// code 1, and the end the backend asks for after SIGHUP, SIGTERM or the
+// loss of the terminal.
 int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
   platform::SignalMonitor signals;
   std::string error;
@@ -61,6 +62,7 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
     std::string savedAs, saveError;
     bool elsewhere = false;
     const bool saved = workbench.saveEmergencyCopy(&savedAs, &saveError, &elsewhere);
+    workbench.closeSerialPort();
     backend->restore();
     signals.uninstall();
     reportEmergencyCopy(saved, savedAs, saveError, elsewhere);
@@ -78,6 +80,7 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
     std::string savedAs, saveError;
     bool elsewhere = false;
     const bool saved = workbench.saveEmergencyCopy(&savedAs, &saveError, &elsewhere);
+    workbench.closeSerialPort();
     backend->restore();
     signals.uninstall();
     std::fprintf(stderr, "vorn: %s\n", e.what());

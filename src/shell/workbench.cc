@@ -54,14 +54,15 @@ const Workbench::DispatchEntry Workbench::kDispatchTable[] = {
     {kExitF1, &Workbench::helpFromKey},
     {kExitAltX, &Workbench::quitCommand},
     {kExitF9, &Workbench::dosShellFromKey},
-    {kExitF7, &Workbench::notYetAvailable},         // communication window
+    {kExitF7, &Workbench::commWindowCommand},
     {kExitReopenComm, &Workbench::reopenCommWindow},
     {kExitDone, &Workbench::doneCommand},
 };
 
 Workbench::Workbench(screen::Screen& screen, const platform::Clock& clock,
                      std::optional<std::string> startupArgument)
-    : screen_(screen), clock_(clock), helpPlaces_(programHelpPlaces()), env_(platform::processEnvironment()) {
+    : screen_(screen), clock_(clock), helpPlaces_(programHelpPlaces()), env_(platform::processEnvironment()),
+      port_(env_) {
   startupFileName_ = startupArgument ? *startupArgument : std::string(kDefaultStartupName);
 }
 
@@ -149,8 +150,7 @@ bool Workbench::dispatch(int exitCode) {
 void Workbench::endProgram() {
   editor::release(session_);
   sessionCreated_ = false;
-  // The serial port is closed here once the communication window exists.
-  commWindowOpen_ = false;
+  closeSerialPort();
   screen::resetTextWindow(screen_);
   screen::clearScreen(screen_);
 }
@@ -159,8 +159,7 @@ void Workbench::fail(std::string_view message) {
   showMessage(screen_, colours_, message);
   screen_.placeCursor(editorBottom_, 1);
   screen_.present();
-  // The serial port is closed here once the communication window exists.
-  commWindowOpen_ = false;
+  closeSerialPort();
   fatalMessage_ = std::string(message);
   exitCode_ = 1;
 }
@@ -222,10 +221,27 @@ Workbench::After Workbench::reopenCommand() {
   return After::kEdit;
 }
 
+void Workbench::closeSerialPort() {
+  port_.closePort();
+  commWindowOpen_ = false;
+}
+
+Workbench::After Workbench::commWindowCommand() {
+  link::CommWindowContext context;
+  context.settings = options_.serial;
+  context.palette = session_.palette;
+  context.frameColour = colours_.frameColour;
+  context.labelColour = colours_.labelColour;
+  context.help = [this] { helpCommand(screen_, colours_, helpPlaces_); };
+  context.env = env_;
+  commWindow_.enter(context, commWindowOpen_, editorBottom_);
+  return After::kEdit;
+}
+
 Workbench::After Workbench::reopenCommWindow() {
   // The window then sets itself up afresh and reopens the port.
   commWindowOpen_ = false;
-  return notYetAvailable();
+  return commWindowCommand();
 }
 
 Workbench::After Workbench::helpFromKey() {
@@ -273,7 +289,5 @@ Workbench::After Workbench::errorBarCommand() {
   showErrorLine(screen_, colours_, cursorRow_, assemblyMessage_);
   return After::kEdit;
 }
-
-Workbench::After Workbench::notYetAvailable() { return After::kEdit; }
 
 }  // namespace vorn::shell

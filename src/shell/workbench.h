@@ -8,6 +8,11 @@
 // Nothing here knows the terminal: main() hands in a Screen over the
 // terminal backend, tests one over the headless backend with scripted keys.
 // The Screen and the Clock are borrowed and must outlive the Workbench.
+//
+// The serial port is the workbench's own: the communication window opens
+// it, F10 there closes it, and every end of the program closes it - the end
+// sequences, an end with exit code 1, closeSerialPort() on the end after a
+// signal, and the destructor.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +21,8 @@
 #include <utility>
 
 #include "editor/editor_session.h"
+#include "link/comm_window.h"
+#include "link/serial_port.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "screen/menu.h"
@@ -72,6 +79,9 @@ class Workbench {
   // code 1); mainLoop() runs the editor and the commands, then ends.
   bool start();
   int mainLoop();
+  // Performs the command of an exit code as the main loop does; returns
+  // whether the program is to end. For tests that drive commands one by one.
+  bool dispatch(int exitCode);
 
   // For an end on SIGHUP/SIGTERM: writes a modified text beside its file as
   // NAME.save (the full name with ".save" appended), in the file's line-end
@@ -81,6 +91,11 @@ class Workbench {
   // nothing needed saving or the copy was written; *savedAs names the copy
   // when one was written, *elsewhere tells that it is not beside the file.
   bool saveEmergencyCopy(std::string* savedAs, std::string* error, bool* elsewhere = nullptr);
+
+  // Closes the serial port if it is open (the end after SIGHUP or SIGTERM,
+  // which leaves through std::_Exit); the communication window is closed
+  // with it.
+  void closeSerialPort();
 
   // The message that went with an exit code 1 (shown in its box on a screen
   // that the end of the program takes away), for the caller to repeat on
@@ -142,15 +157,21 @@ class Workbench {
   editor::EditorSession& session() { return session_; }
   const std::string& functionKeyLine() const { return functionKeyLine_; }
   const platform::Clock& clock() const { return clock_; }
+  bool commWindowOpen() const { return commWindowOpen_; }
+  const link::SerialPort& serialPort() const { return port_; }
 
   // Where Help looks for EDHELP.HLP after the current directory (the
   // program's data directories unless set otherwise), for the Help
   // command's other callers and for tests.
   const HelpFilePlaces& helpPlaces() const { return helpPlaces_; }
   void setHelpPlaces(HelpFilePlaces places) { helpPlaces_ = std::move(places); }
-  // The environment that names the DOS shell's interpreter (the process's
-  // own unless set otherwise).
-  void setEnvironment(platform::EnvLookup env) { env_ = std::move(env); }
+  // The environment that names the DOS shell's interpreter, the serial
+  // devices and the download pacing (the process's own unless set
+  // otherwise). The port takes it up at its next opening.
+  void setEnvironment(platform::EnvLookup env) {
+    env_ = std::move(env);
+    port_.setEnvironment(env_);
+  }
 
  private:
   enum class After { kEdit, kEnd };
@@ -163,8 +184,6 @@ class Workbench {
   bool createSession(int bottom);
   void readColours();
   void blankScreen();
-  // Returns whether the program is to end.
-  bool dispatch(int exitCode);
   void endProgram();
   // Ends with exit code 1: message box, cursor to column 1 of the editor
   // window's bottom row, no key awaited.
@@ -177,13 +196,13 @@ class Workbench {
   After loadCommand();          // F3
   After saveFromKey();          // F2
   After reopenCommand();        // Ctrl-F3
+  After commWindowCommand();    // F7
   After reopenCommWindow();     // queued 0x83
   After helpFromKey();          // F1
   After dosShellFromKey();      // F9
   After menuCommand();          // F10
   After assembleFromKey();      // F4
   After errorBarCommand();      // queued 0x82
-  After notYetAvailable();      // commands of later parts
 
   // Asks first when the file was changed on disk since it was loaded
   // (kSaveDeclined for N); returns the save's result code after reporting
@@ -215,6 +234,8 @@ class Workbench {
   bool commWindowOpen_ = false;
   HelpFilePlaces helpPlaces_;
   platform::EnvLookup env_;
+  link::SerialPort port_;
+  link::CommWindow commWindow_{screen_, port_};
   std::optional<int> exitCode_;
   std::string fatalMessage_;
 };

@@ -250,22 +250,10 @@ TEST_F(WorkbenchTest, IdleHookRecordsTheCursorRow) {
   EXPECT_EQ(workbench.cursorRow(), 4);
 }
 
-// The commands of later parts return to the editor for now.
-class LaterCommand : public WorkbenchTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(LaterCommand, ReturnsToTheEditor) {
-  EXPECT_EQ(runWith(std::nullopt, std::string(GetParam()) + "x" + GetParam() + "<^K><^D>"), 0);
-  EXPECT_EQ(read("NONAME.ASM"), "x");
-  // The legend was drawn for every run.
-  for (const auto& g : backend.snapshots) EXPECT_EQ(rowOf(g, 25), plainText(buildFunctionKeyLine()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, LaterCommand, ::testing::Values("<F7>"));
-
 // The bytes 0x82 and 0x83 are exit keys when a command queues them for the
-// next run; their commands (the error display, the communication window for
-// now) return to the editor. Were the queued byte not matched, it would be
-// typed into the text.
+// next run; 0x82's command (the error display) returns to the editor, 0x83
+// opens the communication window (comm_command_test.cc). Were the queued
+// byte not matched, it would be typed into the text.
 class QueuedExitKey : public WorkbenchTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(QueuedExitKey, EndsTheRunAndReturnsToTheEditor) {
@@ -281,7 +269,7 @@ TEST_P(QueuedExitKey, EndsTheRunAndReturnsToTheEditor) {
   for (const auto& g : backend.snapshots) EXPECT_EQ(rowOf(g, 25), plainText(buildFunctionKeyLine()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, QueuedExitKey, ::testing::Values("\x82", "\x83"));
+INSTANTIATE_TEST_SUITE_P(Bytes, QueuedExitKey, ::testing::Values("\x82"));
 
 // Typed at the keyboard the same bytes are the letters e acute and a
 // circumflex of code page 437: text, not the end of the run.
@@ -353,11 +341,11 @@ TEST_F(WorkbenchTest, StartUpSetsTheAssemblerOptionDefaults) {
   asm_::AssemblyOptions& a = o.assembly;
   a.listingOn = a.objectOn = a.cycleCounterOn = a.macrosView = a.includesView = true;
   a.objectKind = 's';
-  o.baudRate = 1200;
+  o.serial.baudRate = 1200;
   ASSERT_TRUE(workbench.start());
   EXPECT_FALSE(a.listingOn || a.objectOn || a.cycleCounterOn || a.macrosView || a.includesView);
   EXPECT_EQ(a.objectKind, 'h');
-  EXPECT_EQ(o.baudRate, 1200);
+  EXPECT_EQ(o.serial.baudRate, 1200);
   backend.type("<F5>");
   EXPECT_EQ(workbench.mainLoop(), 0);
 }

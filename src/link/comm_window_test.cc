@@ -1,0 +1,222 @@
+// The communication window, headless, with a pseudo-terminal board.
+
+#include "link/comm_window.h"
+
+#include <gtest/gtest.h>
+
+#include "link/comm_window_fixture.h"
+#include "link/terminal_text.h"
+#include "screen/console.h"
+#include "screen/frame.h"
+
+namespace vorn::link {
+namespace {
+
+using test::shown;
+
+class CommWindowTest : public test::CommWindowFixture {};
+
+TEST(CommKeyLine, PiecesAndColours) {
+  const std::string line = buildCommKeyLine();
+  screen::HeadlessBackend backend;
+  screen::Screen screen(backend);
+  screen::writeColoured(screen, screen::kColourTextPalette, 5, 25, line);
+  const std::string text = "F1-Help  F2-View  F6-Download  F7-Editor  F8,F9-Resize  F10-Close window ";
+  EXPECT_EQ(text.size(), 73u);
+  EXPECT_EQ(screen.rowText(25, 5, 73), text);
+  EXPECT_EQ(screen.rowText(25, 78, 3), "   ");  // ends at column 77
+  EXPECT_EQ(screen.attributeAt(25, 5), 0x0E);   // F1
+  EXPECT_EQ(screen.attributeAt(25, 7), 0x07);   // -Help
+  EXPECT_EQ(screen.attributeAt(25, 47), 0x0E);  // F8,F9
+  EXPECT_EQ(screen.attributeAt(25, 51), 0x0E);
+  EXPECT_EQ(screen.attributeAt(25, 52), 0x07);  // -Resize
+}
+
+TEST_F(CommWindowTest, FirstEntryDrawsTheWindowBelowAShorterEditor) {
+  // Whatever the editor had on rows 20 to 25 goes.
+  for (int r = 1; r <= 25; ++r) screen.writeString(r, 1, std::string(80, 'e'), 0x1F);
+  waitUntil([&] { return screen.cursorRow() == 24 && screen.cursorColumn() == 2; });
+  enter("<F7>");
+  EXPECT_TRUE(open);
+  EXPECT_EQ(bottom, 18);
+  EXPECT_TRUE(port.isOpen());
+  // Top frame on row 20 with the title centred, in the frame colour.
+  const std::string top = rowText(20);
+  EXPECT_EQ(static_cast<std::uint8_t>(top[0]), 0xD5);
+  EXPECT_EQ(static_cast<std::uint8_t>(top[79]), 0xB8);
+  EXPECT_EQ(top.substr(33, 13), " COMM WINDOW ");
+  EXPECT_EQ(screen.attributeAt(20, 40), 0x0E);
+  for (int r = 21; r <= 24; ++r) {
+    EXPECT_EQ(static_cast<std::uint8_t>(rowText(r)[0]), 0xB3) << r;
+    EXPECT_EQ(screen.rowText(r, 2, 78), std::string(78, ' ')) << r;
+    EXPECT_EQ(screen.attributeAt(r, 2), 0x0E) << r;
+  }
+  EXPECT_EQ(static_cast<std::uint8_t>(rowText(25)[0]), 0xD4);
+  EXPECT_EQ(screen.rowText(25, 5, 9), "F1-Help  ");
+  EXPECT_EQ(static_cast<std::uint8_t>(rowText(25)[79]), 0xBE);
+  // The editor's rows above are untouched; it redraws them itself.
+  EXPECT_EQ(rowText(19), std::string(80, 'e'));
+}
+
+TEST_F(CommWindowTest, TypedKeysGoToTheBoardAndOnlyItsEchoIsShown) {
+  // A, B, Enter and Ctrl-C are sent; F3 and Left are extended keys without
+  // a command and send nothing.
+  backend.type("AB<Enter><^C><F3><Left>");
+  std::string got;
+  waitUntil([&] {
+    got += board.receive(4, 0);
+    return got.size() >= 4;
+  });
+  waitUntil([&] { return textRow(4) == shown("") && textRow(3) == shown(""); });
+  waitUntil([&] { return board.send("AB\r\n"); });
+  waitForText(23, "AB");
+  enter("<F7>");
+  EXPECT_EQ(got, "AB\r\x03");
+  EXPECT_EQ(board.receiveFor(100), "");
+  EXPECT_EQ(textRow(3), shown("AB"));
+  EXPECT_EQ(textRow(4), shown(""));
+}
+
+TEST_F(CommWindowTest, ReceivedControlBytesActAsOnATeletype) {
+  // Five lines in four rows scroll the first away; two backspaces and an X
+  // overwrite the v; the bell rings; 0x01 is a glyph (over the e); 80
+  // characters wrap.
+  const std::string wide = std::string(78, 'w') + "ZZ";
+  waitUntil([&] { return board.send("one\r\ntwo\r\nthree\r\nfour\r\nfive\b\bX\x07\x01\r\n" + wide); });
+  waitForText(24, "ZZ");
+  enter("<F7>");
+  EXPECT_EQ(textRow(1), shown("four"));
+  EXPECT_EQ(textRow(2), shown("fiX\x01"));
+  EXPECT_EQ(textRow(3), std::string(78, 'w'));
+  EXPECT_EQ(textRow(4), shown("ZZ"));
+  EXPECT_EQ(backend.bells(), 1);
+  EXPECT_EQ(screen.cursorRow(), 24);
+  EXPECT_EQ(screen.cursorColumn(), 4);
+}
+
+TEST_F(CommWindowTest, BackspaceStopsAtTheFirstColumn) {
+  waitUntil([&] { return board.send("ab\b\b\b\bc"); });
+  waitForText(24, "cb");
+  enter("<F7>");
+  EXPECT_EQ(textRow(4), shown("cb"));
+}
+
+TEST_F(CommWindowTest, ResizingMovesTheFrameAndKeepsTheText) {
+  struct Case {
+    const char* keys;
+    int bottom;
+  } cases[] = {
+      {"<F9>", 18},  // the default size is the smallest
+      {"<F8>", 17},
+      {"<F8><F8><F8><F8><F8><F8><F8><F8>", 11},  // seven steps, then nothing
+      {"<F8><F8><F8><F9>", 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    waitUntil([&] { return board.send("\r\nkept"); });
+    waitForText(24, "kept");
+    enter(std::string(c.keys) + "<F7>");
+    EXPECT_EQ(bottom, c.bottom);
+    EXPECT_EQ(static_cast<std::uint8_t>(rowText(c.bottom + 2)[0]), 0xD5);
+    EXPECT_NE(rowText(c.bottom + 2).find(" COMM WINDOW "), std::string::npos);
+    EXPECT_EQ(static_cast<std::uint8_t>(rowText(c.bottom + 3)[0]), 0xB3);
+    EXPECT_EQ(static_cast<std::uint8_t>(rowText(25)[0]), 0xD4);
+    EXPECT_EQ(screen.rowText(25, 5, 9), "F1-Help  ");
+    bool found = false;
+    for (int r = c.bottom + 3; r <= 24; ++r) found = found || screen.rowText(r, 2, 4) == "kept";
+    EXPECT_TRUE(found);
+    enter("<F10>");
+  }
+}
+
+TEST_F(CommWindowTest, ParkedWindowShowsWhatArrivedMeanwhileInOrder) {
+  enter("<F8><F7>");
+  ASSERT_EQ(bottom, 17);
+  std::string sent;
+  for (int i = 0; i < 40; ++i) sent += "line " + std::to_string(i) + "\r\n";
+  sent += "end";
+  ASSERT_TRUE(board.send(sent));
+  // Nothing is drawn while the editor runs; the ring holds it all.
+  ASSERT_TRUE(test::eventually([&] { return port.held() == sent.size(); }));
+  EXPECT_EQ(textRow(5), shown(""));
+  waitUntil([&] { return port.held() == 0 && textRow(5) == shown("end"); });
+  enter("<F7>");
+  EXPECT_EQ(bottom, 17);  // the size is kept
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(textRow(i), shown("line " + std::to_string(35 + i))) << i;
+  EXPECT_EQ(port.dropped(), 0u);
+}
+
+TEST_F(CommWindowTest, CloseThenEnterSetsUpAfreshWithAnEmptyRing) {
+  enter("<F8><F8><F10>");
+  EXPECT_FALSE(open);
+  EXPECT_EQ(bottom, 24);
+  EXPECT_FALSE(port.isOpen());
+  ASSERT_TRUE(board.send("stale"));  // to a closed port
+  board.receiveFor(50);              // the closed device's own echo, if any
+  waitUntil([&] { return screen.cursorRow() == 24; });
+  waitUntil([&] { return board.send("fresh"); });
+  waitForText(24, "fresh");
+  enter("<F7>");
+  EXPECT_TRUE(open);
+  EXPECT_EQ(bottom, 18);
+  EXPECT_EQ(textRow(4), shown("fresh"));
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(textRow(i), shown("")) << i;
+}
+
+TEST_F(CommWindowTest, APortThatCannotBeOpenedIsSaidInOneLine) {
+  SerialPort missing([](const char* name) -> const char* {
+    return std::string_view(name) == "VORN_COM1" ? "/nonexistent/ttyVORN" : nullptr;
+  });
+  CommWindow other(screen, missing);
+  backend.type("typed<F7>");
+  other.enter(context(), open, bottom);
+  EXPECT_TRUE(open);  // the window works the same, only nothing arrives
+  EXPECT_EQ(textRow(3), shown("Cannot open /nonexistent/ttyVORN : no such device"));
+  EXPECT_EQ(textRow(4), shown(""));  // typed keys went nowhere, silently
+}
+
+TEST_F(CommWindowTest, ABoardThatGoesAwayIsSaidOnceAndSendsTimeOut) {
+  waitUntil([&] { return board.send("hello"); });
+  waitForText(24, "hello");
+  waitUntil([&] {
+    board.hangUp();
+    return true;
+  });
+  waitForText(23, "Lost ");
+  backend.type("x");
+  waitForText(23, std::string(kTimeoutText));
+  enter("<F7>");
+  EXPECT_EQ(textRow(1), shown("hello"));
+  EXPECT_EQ(textRow(2).rfind("Lost " + board.devicePath() + " : ", 0), 0u) << textRow(2);
+  EXPECT_EQ(textRow(3), shown(kTimeoutText));
+  EXPECT_EQ(textRow(4), shown(""));
+}
+
+TEST_F(CommWindowTest, HelpIsCalledAndTheTerminalGoesOn) {
+  int calls = 0;
+  help = [&] {
+    ++calls;
+    // The help draws where it likes and makes another text window current.
+    screen::setTextWindow(screen, screen::Rect{15, 2, 60, 10}, 0x70);
+    screen.placeCursor(5, 20);
+  };
+  waitUntil([&] { return board.send("ab"); });
+  waitForText(24, "ab");
+  backend.type("<F1>");
+  waitUntil([&] { return calls == 1; });
+  waitUntil([&] { return board.send("cd"); });
+  waitForText(24, "abcd");
+  enter("<F7>");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(textRow(4), shown("abcd"));
+}
+
+TEST_F(CommWindowTest, PagingKeysDoNothingWithoutAViewedFile) {
+  for (int r = 1; r <= 19; ++r) screen.writeString(r, 1, std::string(80, 'e'), 0x1F);
+  enter("<Home><Up><Down><PgUp><PgDn><F7>");
+  for (int r = 1; r <= 19; ++r) EXPECT_EQ(rowText(r), std::string(80, 'e')) << r;
+  EXPECT_EQ(board.receiveFor(50), "");
+}
+
+}  // namespace
+}  // namespace vorn::link
