@@ -11,6 +11,14 @@ namespace {
 // width goes to its end.
 constexpr std::size_t kKeptHead = 24;
 
+// The box around a shown text of n characters: (80 - n) div 4 puts it
+// left of centre; 76 characters give columns 1 to 79.
+screen::Rect messageBox(std::size_t shownLength) {
+  const int n = static_cast<int>(shownLength);
+  const int left = (screen::kColumns - n) / 4;
+  return screen::Rect{left, 11, left + n + 2, 13};
+}
+
 }  // namespace
 
 std::string fitMessage(std::string_view text) {
@@ -24,13 +32,13 @@ std::string fitMessage(std::string_view text) {
 
 void showMessage(screen::Screen& screen, const ShellColours& colours, std::string_view text) {
   const std::string shown = fitMessage(text);
-  const int n = static_cast<int>(shown.size());
-  // (80 - n) div 4: the box sits left of centre; 76 characters give
-  // columns 1 to 79.
-  const int left = (screen::kColumns - n) / 4;
-  const int right = left + n + 2;
-  screen::drawFrame(screen, left, 11, right, 13, colours.frameColour);
-  screen.writeString(12, left + 1, shown, colours.textColour);
+  const screen::Rect box = messageBox(shown.size());
+  screen::drawFrame(screen, box, colours.frameColour);
+  screen.writeString(12, box.left + 1, shown, colours.textColour);
+}
+
+void clearMessage(screen::Screen& screen, const ShellColours& colours, std::string_view text) {
+  screen::fillRect(screen, messageBox(fitMessage(text).size()), ' ', colours.frameColour);
 }
 
 void waitForAnyKey(screen::Screen& screen) { screen.waitForAnyKey(); }

@@ -27,6 +27,12 @@ std::string fitMessage(std::string_view text);
 // Draws the box and returns at once.
 void showMessage(screen::Screen& screen, const ShellColours& colours, std::string_view text);
 
+// Blanks the cells of the box that showMessage(text) drew, in the editor's
+// text colour (frameColour is palette entry 1), for a window that is drawn
+// next and does not cover the box: the prompt's frame would otherwise meet
+// the box's edges.
+void clearMessage(screen::Screen& screen, const ShellColours& colours, std::string_view text);
+
 // Reads one key, an extended key whole, so that no half key is left for
 // the editor.
 void waitForAnyKey(screen::Screen& screen);

@@ -316,10 +316,32 @@ TEST_F(WorkbenchTest, AltXAnsweredNoEndsWithoutSaving) {
   EXPECT_TRUE(files().empty());
 }
 
-TEST_F(WorkbenchTest, AltXYesOnTheUnnamedTextEscapedAtSaveAsSavesNothing) {
-  EXPECT_EQ(runWith(std::nullopt, "x<Alt-X>y<Esc>"), 0);
-  EXPECT_EQ(framesShowing(" Save as : "), 1);
-  EXPECT_TRUE(files().empty());
+// The Save-as prompt that follows the question of an ending key shows one
+// frame: the question's box, wider than the prompt for F5, is gone.
+TEST_F(WorkbenchTest, SaveAsAfterTheEndingQuestionShowsOneFrame) {
+  for (const char* script : {"x<F5>y<Esc><F5>n", "x<Alt-X>y<Esc><F5>n"}) {
+    SCOPED_TRACE(script);
+    backend.snapshots.clear();
+    EXPECT_EQ(runWith(std::nullopt, script), 0);
+    ASSERT_EQ(framesShowing(" Save as : "), 1);
+    const screen::CellGrid& g = *std::find_if(backend.snapshots.begin(), backend.snapshots.end(),
+                                              [](const screen::CellGrid& f) { return showsText(f, " Save as : "); });
+    const struct {
+      int row;
+      std::uint8_t left, right;
+    } edges[] = {{11, 0xD5, 0xB8}, {12, 0xB3, 0xB3}, {13, 0xD4, 0xBE}};
+    for (const auto& e : edges) {
+      std::vector<int> frameColumns;
+      for (int c = 1; c <= 80; ++c) {
+        const std::uint8_t ch = g.at(e.row, c).ch;
+        if (ch == 0xD5 || ch == 0xB8 || ch == 0xB3 || ch == 0xD4 || ch == 0xBE) frameColumns.push_back(c);
+      }
+      EXPECT_EQ(frameColumns, (std::vector<int>{10, 60})) << "row " << e.row;
+      EXPECT_EQ(g.at(e.row, 10).ch, e.left) << "row " << e.row;
+      EXPECT_EQ(g.at(e.row, 60).ch, e.right) << "row " << e.row;
+    }
+    EXPECT_TRUE(files().empty());
+  }
 }
 
 // An illegal name at the Save-as prompt of an ending key is not an answer
@@ -666,7 +688,8 @@ TEST_F(WorkbenchTest, DirectoryRefusesAFifoBeforeOfferingToSave) {
 
 // An empty entry at a file-name prompt is a cancel: nothing is loaded or
 // written (no hidden ".ASM" file), and the user is back in the editor with
-// the text, also after an ending key's Save as.
+// the text, also after an ending key's Save as - where Esc is a cancel
+// too, not an answer to end without the text.
 struct EmptyNameCase {
   const char* name;
   bool named;          // started on prog.asm, else on the unnamed text
@@ -708,7 +731,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EmptyNameCase{"SaveAsOfF5GoesBackToTheEditor", false, "x<F5>y<Enter>y<F2>kept<Enter><F5>",
                                     "old\n", "xy"},
                       EmptyNameCase{"SaveAsOfAltXGoesBackToTheEditor", false, "x<Alt-X>y<Enter><F2>kept<Enter><F5>",
-                                    "old\n", "x"}),
+                                    "old\n", "x"},
+                      EmptyNameCase{"EscAtSaveAsOfF5GoesBackToTheEditor", false, "x<F5>y<Esc>y<F2>kept<Enter><F5>",
+                                    "old\n", "xy"},
+                      EmptyNameCase{"EscAtSaveAsOfAltXGoesBackToTheEditor", false,
+                                    "x<Alt-X>y<Esc>y<Alt-X>ykept<Enter>", "old\n", "xy"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkbenchTest, CtrlF3ReopensTheStartupFileAfterAnotherLoad) {
