@@ -86,9 +86,29 @@ TEST_P(LoadTest, LoadsFileIntoText) {
   EXPECT_EQ(f.text(), c.text);
   EXPECT_EQ(f.session.text.data()[f.session.text.textLength], 0);
   EXPECT_EQ(f.session.lineEnds, c.lineEnds);
+  EXPECT_EQ(truncatedAtLoad(f.session), c.result == kTruncated);
 }
 
 std::string repeated(char c, std::size_t n) { return std::string(n, c); }
+
+// The cut text keeps the long file's name until another name is given or
+// another file loaded; a save under it does not make the text whole.
+TEST(EditorSessionLoad, ATruncatedTextIsToldUntilItHasAnotherName) {
+  TempDir dir;
+  writeAll(dir.file("BIG.ASM"), repeated('z', kStandardTextLimit + 1));
+  writeAll(dir.file("SMALL.ASM"), "small\r\n");
+  EditorFixture f;
+  ASSERT_EQ(load(f.session, dir.file("BIG.ASM")), kTruncated);
+  ASSERT_EQ(load(f.session, dir.file("SMALL.ASM")), kLoaded);
+  EXPECT_FALSE(truncatedAtLoad(f.session));
+  ASSERT_EQ(load(f.session, dir.file("BIG.ASM")), kTruncated);
+  ASSERT_EQ(save(f.session, true), kSaved);
+  EXPECT_TRUE(truncatedAtLoad(f.session));
+  setFileName(f.session, dir.file("BIG.ASM"));
+  EXPECT_TRUE(truncatedAtLoad(f.session));
+  setFileName(f.session, dir.file("OTHER.ASM"));
+  EXPECT_FALSE(truncatedAtLoad(f.session));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadTest,

@@ -790,6 +790,59 @@ TEST_F(WorkbenchTest, TruncatedLoadWarnsRingsAndKeepsTheFirstPart) {
   EXPECT_EQ(read("big.asm"), big);
 }
 
+// Saving the cut text under the file's own name would replace the long
+// file (and at the next save its backup): every such save asks first. N
+// keeps the text in the editor; a Save as to another name asks nothing.
+struct TruncatedSaveCase {
+  const char* name;
+  const char* startup;  // big.asm, or NONAME.ASM for the Save-as case
+  const char* script;   // after the truncation warning's key
+  int questions;
+  bool fileKept;        // the start-up file still holds the whole text
+  bool backupWhole;     // its backup holds the whole text
+  const char* other;    // other.asm afterwards holds the cut text, or nullptr
+};
+void PrintTo(const TruncatedSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class TruncatedSave : public WorkbenchTest, public ::testing::WithParamInterface<TruncatedSaveCase> {};
+
+TEST_P(TruncatedSave, AsksBeforeTheShorterTextReplacesTheFile) {
+  const TruncatedSaveCase& c = GetParam();
+  std::string big;
+  while (big.size() <= editor::kStandardTextLimit) big += std::string(63, 'a') + "\n";
+  write(c.startup, big);
+  // The first part of the file, shorter than the file.
+  const auto isCut = [&](const std::string& bytes) {
+    return !bytes.empty() && bytes.size() < big.size() && big.compare(0, bytes.size(), bytes) == 0;
+  };
+  EXPECT_EQ(runWith(c.startup, std::string("<F9>") + c.script), 0);
+  EXPECT_EQ(framesShowing("File was truncated at load. Save the shorter text anyway? (Y/N) "), c.questions);
+  const std::string stem = fs::path(c.startup).stem().string();
+  const std::string backup = stem + (stem == "big" ? ".bak" : ".BAK");
+  EXPECT_EQ(read(c.startup) == big, c.fileKept);
+  EXPECT_EQ(isCut(read(c.startup)), !c.fileKept);
+  EXPECT_EQ(exists(backup) && read(backup) == big, c.backupWhole);
+  if (c.other) {
+    EXPECT_TRUE(isCut(read("other.asm")));
+  } else {
+    EXPECT_FALSE(exists("other.asm"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TruncatedSave,
+    ::testing::Values(TruncatedSaveCase{"F2No", "big.asm", "<F2>n<F5>", 1, true, false, nullptr},
+                      TruncatedSaveCase{"F2Yes", "big.asm", "<F2>y<F5>", 1, false, true, nullptr},
+                      // The second save would replace the backup, the last whole copy.
+                      TruncatedSaveCase{"SecondSaveAsksAgain", "big.asm", "<F2>y<F2>n<F5>", 2, false, true,
+                                        nullptr},
+                      // The ending keys go back to the editor with the text over a no.
+                      TruncatedSaveCase{"DoneCommandNo", "big.asm", "x<^K><^D>n<F5>n", 1, true, false, nullptr},
+                      TruncatedSaveCase{"F5YesThenNo", "big.asm", "x<F5>yn<F5>n", 1, true, false, nullptr},
+                      TruncatedSaveCase{"SaveAsToAnotherName", "NONAME.ASM", "<F2>other<Enter><F5>", 0, true,
+                                        false, "other.asm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A file that gives more bytes than the size the file system claimed for
 // it (it grew while being read) is cut at the text's room all the same,
 // with the warning: the room is never passed.
