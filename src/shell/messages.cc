@@ -1,5 +1,6 @@
 #include "shell/messages.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "screen/frame.h"
@@ -21,11 +22,14 @@ screen::Rect messageBox(std::size_t shownLength) {
 
 }  // namespace
 
-std::string fitMessage(std::string_view text) {
-  if (text.size() <= static_cast<std::size_t>(kMessageWidth)) return std::string(text);
-  const std::size_t tail = kMessageWidth - 3 - kKeptHead;
-  std::string out(text.substr(0, kKeptHead));
-  out += "...";
+std::string fitMessage(std::string_view text, std::size_t width) {
+  constexpr std::string_view kCut = "...";
+  if (text.size() <= width) return std::string(text);
+  if (width <= kCut.size()) return std::string(text.substr(0, width));
+  const std::size_t head = std::min(kKeptHead, (width - kCut.size()) / 2);
+  const std::size_t tail = width - kCut.size() - head;
+  std::string out(text.substr(0, head));
+  out += kCut;
   out += text.substr(text.size() - tail);
   return out;
 }

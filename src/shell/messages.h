@@ -19,10 +19,10 @@ namespace vorn::shell {
 // Longest text that fits the box geometry.
 inline constexpr int kMessageWidth = 76;
 
-// A text longer than kMessageWidth (a long path inside a message) loses
+// A text longer than `width` (a long path inside a message) loses
 // characters from its middle, replaced by "...", so that its beginning and
 // its end (" hit any key ...") stay readable. Shorter texts are unchanged.
-std::string fitMessage(std::string_view text);
+std::string fitMessage(std::string_view text, std::size_t width = kMessageWidth);
 
 // Draws the box and returns at once.
 void showMessage(screen::Screen& screen, const ShellColours& colours, std::string_view text);
