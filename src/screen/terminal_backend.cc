@@ -156,6 +156,7 @@ void TerminalBackend::present(const CellGrid& grid, const CursorState& cursor) {
 }
 
 void TerminalBackend::handleResize() {
+  const bool wasTooSmall = !largeEnough();
   size_ = io_.size();
   style_.terminalColumns = size_.columns;
   if (!started_) return;
@@ -163,12 +164,39 @@ void TerminalBackend::handleResize() {
     showNotice();
     return;
   }
+  if (wasTooSmall) dropUnseenInput();
+  if (!largeEnough() || ending_) return;  // shrunk again, or told to end, meanwhile
   writer_ = WriterState{};
   if (haveModel_) {
     send(writeFrame(writer_, model_, cursor_, style_));
   } else {
     send("\x1b[0m\x1b[H\x1b[2J");  // take the notice away until the first frame
   }
+}
+
+void TerminalBackend::dropUnseenInput() {
+  // The bytes go through the decoder all the same, so that a paste or a
+  // sequence they begin or end leaves it in the right state.
+  std::vector<Key> dropped;
+  for (;;) {
+    const TerminalIo::Event event = io_.wait(0, true);
+    if (event == TerminalIo::Event::kInput) {
+      const std::string bytes = io_.read();
+      if (bytes.empty()) {
+        requestEnd();
+        return;
+      }
+      decoder_.feed(bytes, dropped);
+      dropped.clear();
+      continue;
+    }
+    if (event == TerminalIo::Event::kEnd) requestEnd();
+    if (event == TerminalIo::Event::kResize) handleResize();
+    break;
+  }
+  // A lone Esc or the start of a sequence typed unseen is no key either.
+  if (!decoder_.inPaste() && decoder_.pending()) decoder_.flush(dropped);
+  escapeSince_ = -1;
 }
 
 void TerminalBackend::requestEnd() {

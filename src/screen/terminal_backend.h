@@ -14,9 +14,11 @@
 // too. suspend()/resume() do the same around a child program.
 //
 // In a terminal smaller than 80 x 25 a short notice asks for more room and
-// input waits (the typed bytes stay in the terminal) until the terminal is
-// large enough; then everything is drawn afresh. In a larger one the model
-// sits at the top left.
+// input waits until the terminal is large enough; then everything is drawn
+// afresh. What was typed meanwhile, with nothing of the program to see, is
+// dropped: no key typed at the notice is carried out later, unseen (keys
+// that had arrived before the terminal shrank stay). In a larger one the
+// model sits at the top left.
 //
 // SIGHUP/SIGTERM or the end of input, met while waiting for a key, call the
 // end handler, which is to end the program (the shell saves a modified
@@ -134,6 +136,9 @@ class TerminalBackend : public Backend {
   int escapeWindowLeft();
   void decodeInput(const std::string& bytes);
   void handleResize();
+  // After the terminal grew from too small: reads and drops what the
+  // terminal holds, all typed while the notice stood.
+  void dropUnseenInput();
   void requestEnd();
   void showNotice();
   void send(const std::string& bytes);

@@ -160,12 +160,49 @@ TEST_F(TerminalBackendTest, SmallTerminalShowsNoticeAndInputWaitsForRoom) {
   term.clearOutput();
   screen.present();
   EXPECT_EQ(term.output(), "");  // nothing drawn over the notice
-  term.input("k");
   term.resizeTo({30, 100});
+  term.pause();
+  term.input("k");
   EXPECT_EQ(screen.readKey(), Key::character('k'));
   // The key came only after the terminal grew; then everything was drawn.
   EXPECT_EQ(term.output().rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   EXPECT_NE(term.output().find("model"), std::string::npos);
+}
+
+// Keys typed at the notice are not carried out later, unseen: neither
+// whole keys, nor a paste, nor an Esc that would make the next key an
+// Alt-key. A paste still under way goes on as a paste. A key that had
+// arrived before the terminal shrank stays.
+TEST_F(TerminalBackendTest, KeysTypedAtTheNoticeAreDropped) {
+  const struct {
+    const char* name;
+    std::vector<std::string> atTheNotice;
+    std::string after;
+    const char* keys;
+  } cases[] = {
+      {"Keys", {"x", "\x1b[15~", "\r"}, "k", "k"},
+      {"Paste", {"\x1b[200~ld a\r\n", "rts\x1b[201~"}, "k", "k"},
+      {"PasteGoingOn", {"\x1b[200~ld a"}, "b\r\x1b[201~k", "<Paste>b<Enter></Paste>k"},
+      {"LoneEsc", {"\x1b"}, "x", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTerminal t;
+    TerminalBackend b{t, xtermLike(), false};
+    b.start();
+    t.input("q");
+    EXPECT_EQ(b.keyWaiting(), true);
+    t.resizeTo({20, 70});
+    for (const std::string& bytes : c.atTheNotice) t.input(bytes);
+    t.resizeTo({25, 80});
+    t.pause();
+    t.input(c.after);
+    std::vector<Key> got;
+    const std::vector<Key> expected = *parseKeyScript(std::string("q") + c.keys);
+    while (got.size() < expected.size()) got.push_back(b.readKey());
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(b.keyWaiting());
+  }
 }
 
 TEST_F(TerminalBackendTest, ShrinkingToTooSmallShowsTheNotice) {
@@ -173,6 +210,7 @@ TEST_F(TerminalBackendTest, ShrinkingToTooSmallShowsTheNotice) {
   screen.present();
   term.resizeTo({20, 60});
   term.resizeTo({25, 80});
+  term.pause();  // z is typed once the screen is back
   term.input("z");
   term.clearOutput();
   EXPECT_EQ(screen.readKey(), Key::character('z'));
