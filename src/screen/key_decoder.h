@@ -23,7 +23,7 @@
 // that is not known is swallowed, never typed. Bracketed paste (ESC [200~ ..
 // ESC [201~) arrives as pasted character keys (key.h): its bytes, a tab as
 // Tab, a line break (CR LF, CR or LF) as Enter; other control bytes and
-// sequences inside it are dropped.
+// sequences inside it are dropped. Its ESC [201~ gives Key::pasteEnd().
 
 #include <cstdint>
 #include <string>

@@ -165,6 +165,7 @@ TEST(KeyDecoder, PasteArrivesAsTypedText) {
   EXPECT_EQ(out, keys("<Paste>ab<Enter></Paste><F1>"));
   // A pasted key is never the typed key of a command.
   EXPECT_NE(out[2], Key::character(0x0D));
+
 }
 
 TEST(KeyDecoder, HowTheBytesAreSplitDoesNotMatter) {

@@ -114,8 +114,11 @@ void TerminalBackend::restore() {
 
 void TerminalBackend::suspend() {
   restore();
-  // What was half decoded belongs to nobody now; whole keys typed ahead stay.
+  // What was half decoded belongs to nobody now; whole keys typed ahead stay,
+  // and a paste cut off here ends here.
+  if (decoder_.inPaste() && !droppingPaste_) queue_.push_back(Key::pasteEnd());
   decoder_ = KeyDecoder(profile_.keys);
+  droppingPaste_ = false;
   escapeSince_ = -1;
 }
 
@@ -176,8 +179,11 @@ void TerminalBackend::handleResize() {
 
 void TerminalBackend::dropUnseenInput() {
   // The bytes go through the decoder all the same, so that a paste or a
-  // sequence they begin or end leaves it in the right state.
-  std::vector<Key> dropped;
+  // sequence they begin or end leaves it in the right state. A paste that
+  // began before the terminal shrank goes on whole: its first part is with
+  // its reader already.
+  bool keepingPaste = decoder_.inPaste();
+  std::vector<Key> keys;
   for (;;) {
     const TerminalIo::Event event = io_.wait(0, true);
     if (event == TerminalIo::Event::kInput) {
@@ -186,16 +192,23 @@ void TerminalBackend::dropUnseenInput() {
         requestEnd();
         return;
       }
-      decoder_.feed(bytes, dropped);
-      dropped.clear();
+      decoder_.feed(bytes, keys);
+      for (const Key& key : keys) {
+        if (!keepingPaste) continue;
+        queue_.push_back(key);
+        keepingPaste = !key.isPasteEnd();
+      }
+      keys.clear();
       continue;
     }
     if (event == TerminalIo::Event::kEnd) requestEnd();
     if (event == TerminalIo::Event::kResize) handleResize();
     break;
   }
-  // A lone Esc or the start of a sequence typed unseen is no key either.
-  if (!decoder_.inPaste() && decoder_.pending()) decoder_.flush(dropped);
+  // A paste that began unseen is dropped to its end, also the part still
+  // on its way; a lone Esc or the start of a sequence is no key either.
+  droppingPaste_ = decoder_.inPaste() && !keepingPaste;
+  if (!decoder_.inPaste() && decoder_.pending()) decoder_.flush(keys);
   escapeSince_ = -1;
 }
 
@@ -213,7 +226,13 @@ void TerminalBackend::requestEnd() {
 void TerminalBackend::decodeInput(const std::string& bytes) {
   std::vector<Key> keys;
   decoder_.feed(bytes, keys);
-  queue_.insert(queue_.end(), keys.begin(), keys.end());
+  for (const Key& key : keys) {
+    if (droppingPaste_) {
+      droppingPaste_ = !key.isPasteEnd();
+      continue;
+    }
+    queue_.push_back(key);
+  }
   if (!decoder_.holdsLoneEscape())
     escapeSince_ = -1;
   else if (escapeSince_ < 0)

@@ -16,9 +16,10 @@
 // In a terminal smaller than 80 x 25 a short notice asks for more room and
 // input waits until the terminal is large enough; then everything is drawn
 // afresh. What was typed meanwhile, with nothing of the program to see, is
-// dropped: no key typed at the notice is carried out later, unseen (keys
-// that had arrived before the terminal shrank stay). In a larger one the
-// model sits at the top left.
+// dropped: no key typed at the notice is carried out later, unseen, and a
+// paste begun there is dropped whole. Keys that had arrived before the
+// terminal shrank stay, and so does the rest of a paste begun before. In a
+// larger one the model sits at the top left.
 //
 // SIGHUP/SIGTERM or the end of input, met while waiting for a key, call the
 // end handler, which is to end the program (the shell saves a modified
@@ -165,6 +166,7 @@ class TerminalBackend : public Backend {
   int escapeDelayMs_ = kDefaultEscapeDelayMs;
   std::function<long long()> clock_;
   long long escapeSince_ = -1;  // when the held lone Esc arrived, -1: none held
+  bool droppingPaste_ = false;  // the paste under way began at the too-small notice
 };
 
 }  // namespace vorn::screen

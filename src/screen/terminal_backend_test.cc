@@ -170,35 +170,39 @@ TEST_F(TerminalBackendTest, SmallTerminalShowsNoticeAndInputWaitsForRoom) {
 }
 
 // Keys typed at the notice are not carried out later, unseen: neither
-// whole keys, nor a paste, nor an Esc that would make the next key an
-// Alt-key. A paste still under way goes on as a paste. A key that had
-// arrived before the terminal shrank stays.
+// whole keys, nor an Esc that would make the next key an Alt-key, nor a
+// paste begun there, also when it ends after the terminal grew. Keys that
+// had arrived before the terminal shrank stay, and a paste begun before
+// goes on whole.
 TEST_F(TerminalBackendTest, KeysTypedAtTheNoticeAreDropped) {
   const struct {
     const char* name;
+    const char* before;  // read before the terminal shrinks
     std::vector<std::string> atTheNotice;
-    std::string after;
+    const char* after;   // typed once the terminal has grown again
     const char* keys;
   } cases[] = {
-      {"Keys", {"x", "\x1b[15~", "\r"}, "k", "k"},
-      {"Paste", {"\x1b[200~ld a\r\n", "rts\x1b[201~"}, "k", "k"},
-      {"PasteGoingOn", {"\x1b[200~ld a"}, "b\r\x1b[201~k", "<Paste>b<Enter></Paste>k"},
-      {"LoneEsc", {"\x1b"}, "x", "x"},
+      {"Keys", "q", {"x", "\x1b[15~", "\r"}, "k", "qk"},
+      {"LoneEsc", "q", {"\x1b"}, "x", "qx"},
+      {"Paste", "q", {"\x1b[200~ld a\r\n", "rts\x1b[201~"}, "k", "qk"},
+      {"PasteEndingAfter", "q", {"\x1b[200~ld a"}, "b\r\x1b[201~k", "qk"},
+      {"PasteBegunBefore", "\x1b[200~ld", {" a\r", "rts"}, "\x1b[201~k", "<Paste>ld a<Enter>rts</Paste>k"},
+      {"PasteBegunBeforeEndingThere", "\x1b[200~ld", {" a\x1b[201~x"}, "k", "<Paste>ld a</Paste>k"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedTerminal t;
     TerminalBackend b{t, xtermLike(), false};
     b.start();
-    t.input("q");
-    EXPECT_EQ(b.keyWaiting(), true);
+    t.input(c.before);
+    b.keyWaiting();  // reads it
     t.resizeTo({20, 70});
     for (const std::string& bytes : c.atTheNotice) t.input(bytes);
     t.resizeTo({25, 80});
     t.pause();
     t.input(c.after);
     std::vector<Key> got;
-    const std::vector<Key> expected = *parseKeyScript(std::string("q") + c.keys);
+    const std::vector<Key> expected = *parseKeyScript(c.keys);
     while (got.size() < expected.size()) got.push_back(b.readKey());
     EXPECT_EQ(got, expected);
     EXPECT_FALSE(b.keyWaiting());
