@@ -400,6 +400,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& out) {
 }
 
 void KeyDecoder::flush(std::vector<Key>& out) {
+  if (paste_) return;
   run(out, true);
   held_.clear();
 }

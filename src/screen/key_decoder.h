@@ -66,7 +66,10 @@ class KeyDecoder {
   // comes next decides what it is (Esc 5 is F5, Esc x is Alt-X).
   bool holdsLoneEscape() const { return !paste_ && held_ == "\x1b"; }
   // No more bytes are coming soon: a held lone Esc is Esc, Esc + character
-  // is decoded as complete, anything else held is dropped.
+  // is decoded as complete, anything else held is dropped. Inside a paste
+  // nothing is decided: its rest comes, its end sequence at the latest,
+  // and a part of that sequence (or of a character) held across a pause
+  // is no pasted text.
   void flush(std::vector<Key>& out);
   bool inPaste() const { return paste_; }
 

@@ -306,9 +306,11 @@ Key TerminalBackend::readKey() {
       pump(-1, false);
       continue;
     }
+    // Inside a paste its rest is waited for without limit (the decoder
+    // decides nothing of it early).
     if (decoder_.holdsLoneEscape())
       pump(escapeWindowLeft(), true);
-    else if (decoder_.pending())
+    else if (decoder_.pending() && !decoder_.inPaste())
       pump(kSequenceDelayMs, true);
     else
       pump(-1, false);
@@ -328,7 +330,7 @@ WaitResult TerminalBackend::waitForInput(int wakeFd, int timeoutMs) {
     // at the end of its window, the rest of a sequence after its delay.
     int step = left;
     bool flush = false;
-    if (largeEnough() && decoder_.pending()) {
+    if (largeEnough() && decoder_.pending() && !decoder_.inPaste()) {
       const int held = decoder_.holdsLoneEscape() ? escapeWindowLeft() : kSequenceDelayMs;
       if (left < 0 || held <= left) {
         step = held;

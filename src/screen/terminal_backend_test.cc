@@ -109,6 +109,18 @@ TEST_F(TerminalBackendTest, ALoneEscWaitsAHumanWindowASequenceTailABriefOne) {
   EXPECT_EQ(term.waits(), (std::vector<int>{-1, 300, -1, 300, -1, 300, -1, 25}));
 }
 
+// A paste comes in pieces; a pause, even inside its end sequence, is no
+// reason to decide what is held: the rest is waited for.
+TEST_F(TerminalBackendTest, APauseInsideAPasteIsWaitedOut) {
+  backend.start();
+  term.input("\x1b[200~ld a\r\x1b[2");
+  term.pause();
+  term.input("01~x");
+  std::vector<Key> got;
+  for (int i = 0; i < 7; ++i) got.push_back(screen.readKey());
+  EXPECT_EQ(got, *parseKeyScript("<Paste>ld a<Enter></Paste>x"));
+}
+
 TEST_F(TerminalBackendTest, ALoneEscIsNoKeyWaitingUntilItsWindowIsOver) {
   long long now = 1000;
   backend.setClock([&] { return now; });
