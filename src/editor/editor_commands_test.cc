@@ -293,6 +293,44 @@ TEST(EditorSpace, OutOfSpaceKeepsChangesInLineBufferAndCursorOnLine) {
   EXPECT_EQ(f.cursorLine(), 2);
 }
 
+// A paste goes in whole or not at all, however its pieces arrive (with
+// type-ahead off, every key is read on its own): one that does not fit
+// leaves the text as it was, with the out-of-space message, and the keys
+// after it are keys again. Here 100 bytes are free.
+TEST(EditorSpace, APasteGoesInWholeOrNotAtAll) {
+  const auto times = [](std::string_view piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string pasted;    // the script between <Paste> and </Paste>
+    std::string inserted;  // empty: it does not fit
+    bool typeAhead;
+  } cases[] = {
+      {"FitsExactly", std::string(100, 'p'), std::string(100, 'p'), false},
+      {"OneByteTooMany", std::string(101, 'p'), "", false},
+      {"OneByteTooManyAllWaiting", std::string(101, 'p'), "", true},
+      {"LineEndsTakeTwoBytes", times("pp<Enter>", 25), times("pp\r\n", 25), false},
+      {"LineEndsOneTooMany", times("pp<Enter>", 26), "", false},
+      {"FarLongerThanTheText", std::string(3 * kStandardTextLimit, 'p'), "", false},
+  };
+  const std::string text = filler(kStandardTextLimit - 100 - 2) + "\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorFixture f(text);
+    f.backend.typeAhead = c.typeAhead;
+    const bool fits = !c.inserted.empty();
+    f.run("<Paste>" + c.pasted + "</Paste>" + (fits ? "" : "<Esc>z") + "<^K>d");
+    EXPECT_TRUE(f.text() == (fits ? c.inserted : "z") + text);
+    if (!c.typeAhead) {
+      EXPECT_EQ(f.backend.showedStatus("ERROR: Out of space. Press <ESC> "), !fits);
+    }
+    EXPECT_TRUE(f.backend.exhausted());
+  }
+}
+
 TEST(EditorSpace, ExitIsRefusedWhileTheLineDoesNotFit) {
   std::string text = filler(kStandardTextLimit);
   EditorFixture f;

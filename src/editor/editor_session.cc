@@ -69,6 +69,7 @@ void release(EditorSession& session) {
   session.loadRefusal = platform::OpenRefusal::kMissing;
   session.loadReadFailed = false;
   session.diskStateKnown = false;
+  session.loadTruncated = false;
 }
 
 std::string expandFileName(const EditorSession& session, std::string_view name, bool* cut) {
@@ -106,6 +107,7 @@ int loadFullName(EditorSession& session, std::string_view fullName) {
   session.loadReadFailed = loaded.readFailed;
   session.diskState = loaded.facts;
   session.diskStateKnown = true;
+  session.loadTruncated = loaded.result == kTruncated;
   return loaded.result;
 }
 
@@ -128,6 +130,7 @@ bool isModified(const EditorSession& session) { return (session.flags & kModifie
 std::string fileName(const EditorSession& session) { return session.storedFileName; }
 
 void setFileName(EditorSession& session, std::string_view fullName) {
+  if (fullName != session.storedFileName) session.loadTruncated = false;
   session.storedFileName = std::string(fullName);
   session.diskStateKnown = false;
 }
@@ -166,6 +169,8 @@ int save(EditorSession& session, bool makeBackup, std::string* failedFile) {
   session.diskStateKnown = true;
   return kSaved;
 }
+
+bool truncatedAtLoad(const EditorSession& session) { return session.loadTruncated; }
 
 bool changedOnDisk(const EditorSession& session) {
   if (!session.diskStateKnown || !session.files) return false;

@@ -153,6 +153,10 @@ struct EditorSession {
   // changedOnDisk(); not known after setFileName.
   platform::FileFacts diskState;
   bool diskStateKnown = false;
+  // The last load cut the file (kTruncated) and the text still has that
+  // file's name: saving it there would replace the whole file by its
+  // first part. Read through truncatedAtLoad().
+  bool loadTruncated = false;
 
   std::string storedFileName;            // full path; read through fileName()
   std::unique_ptr<EditorState> state;   // the editor's working area
@@ -192,7 +196,8 @@ int run(EditorSession& session, std::string_view keys);
 
 bool isModified(const EditorSession& session);
 std::string fileName(const EditorSession& session);
-// Makes `fullName` (already expanded) the text's name (the shell's Save as).
+// Makes `fullName` (already expanded) the text's name (the shell's Save as);
+// another name than the text's own ends truncatedAtLoad().
 void setFileName(EditorSession& session, std::string_view fullName);
 
 // Writes the text under its name, safely: to a temporary file beside the
@@ -206,6 +211,12 @@ void setFileName(EditorSession& session, std::string_view fullName);
 // file and its backup are as they were, and *failedFile (may be null)
 // names the file that could not be made: the file or its backup.
 int save(EditorSession& session, bool makeBackup, std::string* failedFile = nullptr);
+
+// True when the text holds only the first part of the file under its name:
+// the last load was kTruncated, and no other name has been given since.
+// Saving under that name replaces the longer file (and, by the next save,
+// its backup too) with the shorter text.
+bool truncatedAtLoad(const EditorSession& session);
 
 // True when the file under the text's name was changed on disk since it
 // was loaded or last saved (another size, modification time or file), or

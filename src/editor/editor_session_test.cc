@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,9 +87,29 @@ TEST_P(LoadTest, LoadsFileIntoText) {
   EXPECT_EQ(f.text(), c.text);
   EXPECT_EQ(f.session.text.data()[f.session.text.textLength], 0);
   EXPECT_EQ(f.session.lineEnds, c.lineEnds);
+  EXPECT_EQ(truncatedAtLoad(f.session), c.result == kTruncated);
 }
 
 std::string repeated(char c, std::size_t n) { return std::string(n, c); }
+
+// The cut text keeps the long file's name until another name is given or
+// another file loaded; a save under it does not make the text whole.
+TEST(EditorSessionLoad, ATruncatedTextIsToldUntilItHasAnotherName) {
+  TempDir dir;
+  writeAll(dir.file("BIG.ASM"), repeated('z', kStandardTextLimit + 1));
+  writeAll(dir.file("SMALL.ASM"), "small\r\n");
+  EditorFixture f;
+  ASSERT_EQ(load(f.session, dir.file("BIG.ASM")), kTruncated);
+  ASSERT_EQ(load(f.session, dir.file("SMALL.ASM")), kLoaded);
+  EXPECT_FALSE(truncatedAtLoad(f.session));
+  ASSERT_EQ(load(f.session, dir.file("BIG.ASM")), kTruncated);
+  ASSERT_EQ(save(f.session, true), kSaved);
+  EXPECT_TRUE(truncatedAtLoad(f.session));
+  setFileName(f.session, dir.file("BIG.ASM"));
+  EXPECT_TRUE(truncatedAtLoad(f.session));
+  setFileName(f.session, dir.file("OTHER.ASM"));
+  EXPECT_FALSE(truncatedAtLoad(f.session));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadTest,
@@ -514,6 +535,77 @@ TEST(EditorSessionSave, AFileChangedOnDiskIsToldUntilSaved) {
   EXPECT_TRUE(changedOnDisk(f.session));
   ::unlink(dir.file("NEW.ASM").c_str());
   EXPECT_FALSE(changedOnDisk(f.session));
+}
+
+// Status change time of a file in nanoseconds.
+std::int64_t changeTime(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+// Time stamps come from a coarse clock: changes within one of its ticks
+// share a stamp. Writes a scratch file until its stamp is later than
+// `since`, so that the next change gets a stamp of its own.
+void waitForLaterTimestamp(const std::string& scratch, std::int64_t since) {
+  for (int i = 0; i < 1000000; ++i) {
+    writeAll(scratch, "t");
+    if (changeTime(scratch) > since) return;
+  }
+  ADD_FAILURE() << "the file system's clock stands still";
+}
+
+// Another program rewrote the file with the same size and then put its
+// modification time back (touch -r): the status change time tells.
+TEST(EditorSessionSave, AChangeThatKeepsSizeAndModificationTimeIsTold) {
+  TempDir dir;
+  const std::string path = dir.file("C.ASM");
+  writeAll(path, "mine\r\n");
+  EditorFixture f;
+  ASSERT_EQ(load(f.session, path), kLoaded);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  waitForLaterTimestamp(dir.file("tick"), changeTime(path));
+  writeAll(path, "MINE\r\n");
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_TRUE(changedOnDisk(f.session));
+}
+
+// The rename that puts a saved file in place gives it a new status change
+// time: the state recorded after a save is the file's under its name, or
+// the next save would ask about our own file. Here each rename waits for
+// a later time stamp, as a slow disk would.
+class LateRenames : public PosixFileAccess {
+ public:
+  explicit LateRenames(std::string scratch) : scratch_(std::move(scratch)) {}
+  bool rename(const std::string& from, const std::string& to) override {
+    waitForLaterTimestamp(scratch_, changeTime(from));
+    return PosixFileAccess::rename(from, to);
+  }
+
+ private:
+  std::string scratch_;
+};
+
+TEST(EditorSessionSave, OurOwnSaveIsNoChangeOnDisk) {
+  TempDir dir;
+  writeAll(dir.file("C.ASM"), "mine\r\n");
+  LateRenames files(dir.file("tick"));
+  EditorFixture f;
+  f.session.files = &files;
+  ASSERT_EQ(load(f.session, dir.file("C.ASM")), kLoaded);
+  for (int i = 0; i < 2; ++i) {
+    f.session.flags |= kModified;
+    ASSERT_EQ(save(f.session, true), kSaved);
+    EXPECT_FALSE(changedOnDisk(f.session)) << "save " << i;
+  }
 }
 
 TEST(EditorSessionSave, RealCreateFailureInMissingDirectory) {

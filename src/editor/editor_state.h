@@ -66,7 +66,7 @@ struct KeyEvent {
     kCommand,    // `command` of the CommandTable
     kExit,       // an ExitKeyList entry: `exitCode`
     kUnknown,    // a sequence no list knows (Esc, Ctrl-U, Ctrl-K Esc ...): ignored
-    kPasted,     // `sequence` is pasted text waiting together (Enter 0x0D for a line break)
+    kPasted,     // `sequence` is a whole paste (Enter 0x0D for a line break)
   };
   Kind kind = kUnknown;
   std::uint8_t byte = 0;
@@ -282,8 +282,9 @@ struct SequenceMatch {
 SequenceMatch matchSequence(const EditorState& s, std::string_view sequence);
 // Reads one key sequence and matches it (matchSequence), echoing a pending sequence on the status
 // row while no further key is waiting. Calls the idle hook before the first
-// key. Pasted text is not matched: its first key and the pasted keys
-// waiting behind it are one kPasted event.
+// key. Pasted text is not matched: the whole paste, from its first key to
+// its end (key.h), is one kPasted event, cut at one byte more than the
+// text's room.
 KeyEvent readKeyEvent(EditorState& s);
 
 // ---- Commands --------------------------------------------------------------

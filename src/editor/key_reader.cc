@@ -59,15 +59,34 @@ bool keyWaiting(EditorState& s) {
 
 namespace {
 
-// True when the next key is pasted text that has arrived already. A
-// keyboard key read to find out is kept for the next read.
-bool pastedKeyNext(EditorState& s) {
-  if (s.pendingScan >= 0 || !s.session.pendingKeys.empty()) return false;
-  if (!s.lookahead) {
-    if (!s.screen->keyWaiting()) return false;
-    s.lookahead = s.screen->backend().readKey();
+// The next key of the keyboard: one read ahead, or a new one (the frame is
+// presented only when the program is really about to wait).
+screen::Key nextKeyboardKey(EditorState& s) {
+  if (s.lookahead) {
+    const screen::Key key = *s.lookahead;
+    s.lookahead.reset();
+    return key;
   }
-  return s.lookahead->pasted;
+  return s.screen->keyWaiting() ? s.screen->backend().readKey() : s.screen->readKey();
+}
+
+// The rest of a paste whose first key has been read: its keys up to its
+// end, also the pieces still on their way, so that the paste goes in whole
+// or not at all. A key that is no pasted text (the end never came) ends it
+// too and is kept for the next read. Past one byte more than the text's
+// room the keys are read and dropped: the paste cannot fit, and its length
+// tells so.
+void readRestOfPaste(EditorState& s, std::string& sequence) {
+  const std::size_t most = s.session.text.textLimit + 1;
+  for (;;) {
+    const screen::Key key = s.lookahead ? nextKeyboardKey(s) : s.screen->backend().readKey();
+    if (key.isPasteEnd()) return;
+    if (!key.pasted) {
+      s.lookahead = key;
+      return;
+    }
+    if (sequence.size() < most) sequence.push_back(static_cast<char>(key.ch));
+  }
 }
 
 }  // namespace
@@ -87,14 +106,10 @@ std::uint8_t readKeyByte(EditorState& s) {
     return b;
   }
   s.lastByteQueued = false;
-  screen::Key key;
-  if (s.lookahead) {
-    key = *s.lookahead;
-    s.lookahead.reset();
-  } else {
-    // Present the frame only when the program is really about to wait.
-    key = s.screen->keyWaiting() ? s.screen->backend().readKey() : s.screen->readKey();
-  }
+  screen::Key key = nextKeyboardKey(s);
+  // The end of a paste that was not read as one (it ended inside a prompt,
+  // or was all control bytes) is no key.
+  while (key.isPasteEnd()) key = nextKeyboardKey(s);
   s.lastBytePasted = key.pasted;
   if (key.extended()) {
     s.pendingScan = key.scan;
@@ -128,7 +143,7 @@ KeyEvent readKeyEvent(EditorState& s) {
   auto first = static_cast<std::uint8_t>(sequence[0]);
   if (s.lastBytePasted) {
     event.kind = KeyEvent::kPasted;
-    while (pastedKeyNext(s)) appendKey(s, sequence);
+    readRestOfPaste(s, sequence);
     return event;
   }
   if (isTypedCharacter(first, s.lastByteQueued)) {

@@ -40,6 +40,7 @@ FileFacts factsOf(const struct stat& st) {
   f.inode = static_cast<std::uint64_t>(st.st_ino);
   f.size = static_cast<std::uint64_t>(st.st_size);
   f.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  f.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   return f;
 }
 
@@ -188,7 +189,7 @@ int createTemporary(SaveFiles& files, const std::string& path, unsigned mode, st
 bool sameFileState(const FileFacts& a, const FileFacts& b) {
   if (!a.exists || !b.exists) return a.exists == b.exists;
   return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.modifiedNs == b.modifiedNs;
+         a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
 }
 
 SaveFiles& realSaveFiles() {
@@ -371,10 +372,14 @@ bool saveFile(SaveFiles& files, const std::string& path, std::string_view bytes,
   if (!file.open(path, failure)) return false;
   file.write(bytes);
   if (!file.finish(failure, mayLack)) return false;
-  const FileFacts saved = file.finished();
+  const FileFacts written = file.finished();
   const std::string backup = backupNamer != nullptr ? backupNamer(file.target()) : std::string();
   if (!file.commit(backup, failure)) return false;
-  if (state != nullptr) *state = saved;
+  if (state != nullptr) {
+    const FileFacts now = files.inspect(file.target(), true);
+    const bool same = now.exists && now.device == written.device && now.inode == written.inode;
+    *state = same ? now : written;
+  }
   return true;
 }
 

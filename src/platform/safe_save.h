@@ -50,11 +50,16 @@ struct FileFacts {
   std::uint64_t inode = 0;
   std::uint64_t size = 0;
   std::int64_t modifiedNs = 0;  // modification time in nanoseconds
+  // Status change time in nanoseconds. Every write, rename, link or change
+  // of the times moves it to the present, and no program can set it back.
+  std::int64_t changedNs = 0;
 };
 
 // Whether two looks at a file saw the same file with the same contents, as
 // far as the file system tells: both missing, or the same file (device and
-// inode) with the same size and modification time.
+// inode) with the same size, modification time and status change time. The
+// last one catches a change whose writer put size and modification time
+// back as they were (touch -d, touch -r).
 bool sameFileState(const FileFacts& a, const FileFacts& b);
 
 // The file system operations a safe save is made of. Each returns false
@@ -190,7 +195,10 @@ using BackupNamer = std::string (*)(std::string_view target);
 
 // The whole save in one call: open, write `bytes`, finish, commit. With a
 // backupNamer the current file is kept as its backup. *state (may be null)
-// receives the saved file's facts.
+// receives the saved file's facts as the file stands under its name after
+// the commit (the rename gave it a new status change time); should another
+// file have taken the name meanwhile, the facts of the one written, so that
+// the other counts as a change.
 bool saveFile(SaveFiles& files, const std::string& path, std::string_view bytes,
               BackupNamer backupNamer, SaveFailure* failure, FileFacts* state = nullptr,
               std::uint64_t mayLack = 0);

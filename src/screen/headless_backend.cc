@@ -108,6 +108,7 @@ std::optional<std::vector<Key>> parseKeyScript(std::string_view script) {
     if (name == "Paste" || name == "/Paste") {
       if (pasted == (name == "Paste")) return std::nullopt;
       pasted = name == "Paste";
+      if (!pasted) keys.push_back(Key::pasteEnd());
       continue;
     }
     auto key = namedKey(name);

@@ -8,7 +8,8 @@
 // <Shift-F1> <Ctrl-F3> <Alt-F1> <Alt-X> (any letter) <^K> (Ctrl-letter)
 // <Ctrl-Left> <Ctrl-Right> <Ctrl-Home> <Ctrl-End> <Ctrl-PgUp> <Ctrl-PgDn>
 // <lt> (a literal '<') <xHH> (the character byte HH). Between <Paste> and
-// </Paste> the keys are pasted text (key.h): <Paste>ld a<Enter></Paste>.
+// </Paste> the keys are pasted text (key.h): <Paste>ld a<Enter></Paste>;
+// </Paste> is the paste's end key.
 //
 // A test whose program also serves a second source (a serial line) puts
 // gates between keys: holdUntil(ready) holds back the keys typed after it

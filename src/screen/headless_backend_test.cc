@@ -24,7 +24,8 @@ TEST(KeyScript, ParsesNamesAndLiterals) {
       {"<Enter><Esc><lt>", {Key::character(0x0D), Key::character(0x1B), Key::character('<')}},
       {"<Ctrl-PgUp><Shift-F10><x82>", {Key::extendedKey(0x84), Key::extendedKey(0x5D), Key::character(0x82)}},
       {"a<Paste>b<Tab></Paste>c",
-       {Key::character('a'), Key::pastedCharacter('b'), Key::pastedCharacter(0x09), Key::character('c')}},
+       {Key::character('a'), Key::pastedCharacter('b'), Key::pastedCharacter(0x09), Key::pasteEnd(),
+        Key::character('c')}},
   };
   for (const auto& c : cases) {
     auto keys = parseKeyScript(c.script);

@@ -9,16 +9,22 @@ namespace vorn::screen {
 // A key of pasted text (bracketed paste) is marked: it is text to insert,
 // never a command, so it compares unequal to the same key typed, and key
 // tables of commands never match it. Pasted text has character keys only:
-// its bytes, Tab 0x09 for a tab and Enter 0x0D for a line break.
+// its bytes, Tab 0x09 for a tab and Enter 0x0D for a line break. After its
+// last character comes the paste's end: pasteEnd(), so that a reader can
+// take a paste whole however its pieces arrive. The end is no character
+// and no key of any table (an extended key with scan code 0): wherever
+// keys are read one by one it does nothing.
 struct Key {
   std::uint8_t ch = 0;    // character byte; 0 for an extended key
   std::uint8_t scan = 0;  // scan code of an extended key, else 0
   bool pasted = false;
   bool extended() const { return ch == 0; }
+  bool isPasteEnd() const { return pasted && ch == 0; }
   friend bool operator==(const Key&, const Key&) = default;
   static constexpr Key character(std::uint8_t c) { return Key{c, 0, false}; }
   static constexpr Key extendedKey(std::uint8_t s) { return Key{0, s, false}; }
   static constexpr Key pastedCharacter(std::uint8_t c) { return Key{c, 0, true}; }
+  static constexpr Key pasteEnd() { return Key{0, 0, true}; }
 };
 
 // Scan codes of the extended keys (the BIOS numbers).

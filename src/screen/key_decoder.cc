@@ -356,6 +356,7 @@ std::size_t KeyDecoder::pasteStep(std::string_view s, bool final, std::vector<Ke
   if (c == kEsc) {
     if (s.substr(0, kPasteEnd.size()) == kPasteEnd) {
       paste_ = false;
+      out.push_back(Key::pasteEnd());
       return kPasteEnd.size();
     }
     if (!final && s.size() < kPasteEnd.size() && kPasteEnd.substr(0, s.size()) == s) {
@@ -399,6 +400,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& out) {
 }
 
 void KeyDecoder::flush(std::vector<Key>& out) {
+  if (paste_) return;
   run(out, true);
   held_.clear();
 }

@@ -23,7 +23,7 @@
 // that is not known is swallowed, never typed. Bracketed paste (ESC [200~ ..
 // ESC [201~) arrives as pasted character keys (key.h): its bytes, a tab as
 // Tab, a line break (CR LF, CR or LF) as Enter; other control bytes and
-// sequences inside it are dropped.
+// sequences inside it are dropped. Its ESC [201~ gives Key::pasteEnd().
 
 #include <cstdint>
 #include <string>
@@ -66,7 +66,10 @@ class KeyDecoder {
   // comes next decides what it is (Esc 5 is F5, Esc x is Alt-X).
   bool holdsLoneEscape() const { return !paste_ && held_ == "\x1b"; }
   // No more bytes are coming soon: a held lone Esc is Esc, Esc + character
-  // is decoded as complete, anything else held is dropped.
+  // is decoded as complete, anything else held is dropped. Inside a paste
+  // nothing is decided: its rest comes, its end sequence at the latest,
+  // and a part of that sequence (or of a character) held across a pause
+  // is no pasted text.
   void flush(std::vector<Key>& out);
   bool inPaste() const { return paste_; }
 

@@ -165,6 +165,26 @@ TEST(KeyDecoder, PasteArrivesAsTypedText) {
   EXPECT_EQ(out, keys("<Paste>ab<Enter></Paste><F1>"));
   // A pasted key is never the typed key of a command.
   EXPECT_NE(out[2], Key::character(0x0D));
+
+  // A pause inside the end marker (or a character) decides nothing: the
+  // rest of a paste always comes.
+  const struct {
+    const char* before;  // up to the pause
+    const char* after;
+    const char* expected;
+  } pauses[] = {
+      {"\x1b[200~ab\x1b[20", "1~x", "<Paste>ab</Paste>x"},
+      {"\x1b[200~ab\xc3", "\xa9\x1b[201~x", "<Paste>ab<x82></Paste>x"},
+  };
+  for (const auto& c : pauses) {
+    KeyDecoder p;
+    std::vector<Key> got;
+    p.feed(c.before, got);
+    p.flush(got);
+    EXPECT_TRUE(p.inPaste()) << c.expected;
+    p.feed(c.after, got);
+    EXPECT_EQ(got, keys(c.expected));
+  }
 }
 
 TEST(KeyDecoder, HowTheBytesAreSplitDoesNotMatter) {

@@ -114,8 +114,11 @@ void TerminalBackend::restore() {
 
 void TerminalBackend::suspend() {
   restore();
-  // What was half decoded belongs to nobody now; whole keys typed ahead stay.
+  // What was half decoded belongs to nobody now; whole keys typed ahead stay,
+  // and a paste cut off here ends here.
+  if (decoder_.inPaste() && !droppingPaste_) queue_.push_back(Key::pasteEnd());
   decoder_ = KeyDecoder(profile_.keys);
+  droppingPaste_ = false;
   escapeSince_ = -1;
 }
 
@@ -156,6 +159,7 @@ void TerminalBackend::present(const CellGrid& grid, const CursorState& cursor) {
 }
 
 void TerminalBackend::handleResize() {
+  const bool wasTooSmall = !largeEnough();
   size_ = io_.size();
   style_.terminalColumns = size_.columns;
   if (!started_) return;
@@ -163,12 +167,49 @@ void TerminalBackend::handleResize() {
     showNotice();
     return;
   }
+  if (wasTooSmall) dropUnseenInput();
+  if (!largeEnough() || ending_) return;  // shrunk again, or told to end, meanwhile
   writer_ = WriterState{};
   if (haveModel_) {
     send(writeFrame(writer_, model_, cursor_, style_));
   } else {
     send("\x1b[0m\x1b[H\x1b[2J");  // take the notice away until the first frame
   }
+}
+
+void TerminalBackend::dropUnseenInput() {
+  // The bytes go through the decoder all the same, so that a paste or a
+  // sequence they begin or end leaves it in the right state. A paste that
+  // began before the terminal shrank goes on whole: its first part is with
+  // its reader already.
+  bool keepingPaste = decoder_.inPaste();
+  std::vector<Key> keys;
+  for (;;) {
+    const TerminalIo::Event event = io_.wait(0, true);
+    if (event == TerminalIo::Event::kInput) {
+      const std::string bytes = io_.read();
+      if (bytes.empty()) {
+        requestEnd();
+        return;
+      }
+      decoder_.feed(bytes, keys);
+      for (const Key& key : keys) {
+        if (!keepingPaste) continue;
+        queue_.push_back(key);
+        keepingPaste = !key.isPasteEnd();
+      }
+      keys.clear();
+      continue;
+    }
+    if (event == TerminalIo::Event::kEnd) requestEnd();
+    if (event == TerminalIo::Event::kResize) handleResize();
+    break;
+  }
+  // A paste that began unseen is dropped to its end, also the part still
+  // on its way; a lone Esc or the start of a sequence is no key either.
+  droppingPaste_ = decoder_.inPaste() && !keepingPaste;
+  if (!decoder_.inPaste() && decoder_.pending()) decoder_.flush(keys);
+  escapeSince_ = -1;
 }
 
 void TerminalBackend::requestEnd() {
@@ -185,7 +226,13 @@ void TerminalBackend::requestEnd() {
 void TerminalBackend::decodeInput(const std::string& bytes) {
   std::vector<Key> keys;
   decoder_.feed(bytes, keys);
-  queue_.insert(queue_.end(), keys.begin(), keys.end());
+  for (const Key& key : keys) {
+    if (droppingPaste_) {
+      droppingPaste_ = !key.isPasteEnd();
+      continue;
+    }
+    queue_.push_back(key);
+  }
   if (!decoder_.holdsLoneEscape())
     escapeSince_ = -1;
   else if (escapeSince_ < 0)
@@ -259,9 +306,11 @@ Key TerminalBackend::readKey() {
       pump(-1, false);
       continue;
     }
+    // Inside a paste its rest is waited for without limit (the decoder
+    // decides nothing of it early).
     if (decoder_.holdsLoneEscape())
       pump(escapeWindowLeft(), true);
-    else if (decoder_.pending())
+    else if (decoder_.pending() && !decoder_.inPaste())
       pump(kSequenceDelayMs, true);
     else
       pump(-1, false);
@@ -281,7 +330,7 @@ WaitResult TerminalBackend::waitForInput(int wakeFd, int timeoutMs) {
     // at the end of its window, the rest of a sequence after its delay.
     int step = left;
     bool flush = false;
-    if (largeEnough() && decoder_.pending()) {
+    if (largeEnough() && decoder_.pending() && !decoder_.inPaste()) {
       const int held = decoder_.holdsLoneEscape() ? escapeWindowLeft() : kSequenceDelayMs;
       if (left < 0 || held <= left) {
         step = held;

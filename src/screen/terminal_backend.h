@@ -14,9 +14,12 @@
 // too. suspend()/resume() do the same around a child program.
 //
 // In a terminal smaller than 80 x 25 a short notice asks for more room and
-// input waits (the typed bytes stay in the terminal) until the terminal is
-// large enough; then everything is drawn afresh. In a larger one the model
-// sits at the top left.
+// input waits until the terminal is large enough; then everything is drawn
+// afresh. What was typed meanwhile, with nothing of the program to see, is
+// dropped: no key typed at the notice is carried out later, unseen, and a
+// paste begun there is dropped whole. Keys that had arrived before the
+// terminal shrank stay, and so does the rest of a paste begun before. In a
+// larger one the model sits at the top left.
 //
 // SIGHUP/SIGTERM or the end of input, met while waiting for a key, call the
 // end handler, which is to end the program (the shell saves a modified
@@ -134,6 +137,9 @@ class TerminalBackend : public Backend {
   int escapeWindowLeft();
   void decodeInput(const std::string& bytes);
   void handleResize();
+  // After the terminal grew from too small: reads and drops what the
+  // terminal holds, all typed while the notice stood.
+  void dropUnseenInput();
   void requestEnd();
   void showNotice();
   void send(const std::string& bytes);
@@ -160,6 +166,7 @@ class TerminalBackend : public Backend {
   int escapeDelayMs_ = kDefaultEscapeDelayMs;
   std::function<long long()> clock_;
   long long escapeSince_ = -1;  // when the held lone Esc arrived, -1: none held
+  bool droppingPaste_ = false;  // the paste under way began at the too-small notice
 };
 
 }  // namespace vorn::screen

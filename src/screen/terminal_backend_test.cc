@@ -109,6 +109,18 @@ TEST_F(TerminalBackendTest, ALoneEscWaitsAHumanWindowASequenceTailABriefOne) {
   EXPECT_EQ(term.waits(), (std::vector<int>{-1, 300, -1, 300, -1, 300, -1, 25}));
 }
 
+// A paste comes in pieces; a pause, even inside its end sequence, is no
+// reason to decide what is held: the rest is waited for.
+TEST_F(TerminalBackendTest, APauseInsideAPasteIsWaitedOut) {
+  backend.start();
+  term.input("\x1b[200~ld a\r\x1b[2");
+  term.pause();
+  term.input("01~x");
+  std::vector<Key> got;
+  for (int i = 0; i < 7; ++i) got.push_back(screen.readKey());
+  EXPECT_EQ(got, *parseKeyScript("<Paste>ld a<Enter></Paste>x"));
+}
+
 TEST_F(TerminalBackendTest, ALoneEscIsNoKeyWaitingUntilItsWindowIsOver) {
   long long now = 1000;
   backend.setClock([&] { return now; });
@@ -160,12 +172,53 @@ TEST_F(TerminalBackendTest, SmallTerminalShowsNoticeAndInputWaitsForRoom) {
   term.clearOutput();
   screen.present();
   EXPECT_EQ(term.output(), "");  // nothing drawn over the notice
-  term.input("k");
   term.resizeTo({30, 100});
+  term.pause();
+  term.input("k");
   EXPECT_EQ(screen.readKey(), Key::character('k'));
   // The key came only after the terminal grew; then everything was drawn.
   EXPECT_EQ(term.output().rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   EXPECT_NE(term.output().find("model"), std::string::npos);
+}
+
+// Keys typed at the notice are not carried out later, unseen: neither
+// whole keys, nor an Esc that would make the next key an Alt-key, nor a
+// paste begun there, also when it ends after the terminal grew. Keys that
+// had arrived before the terminal shrank stay, and a paste begun before
+// goes on whole.
+TEST_F(TerminalBackendTest, KeysTypedAtTheNoticeAreDropped) {
+  const struct {
+    const char* name;
+    const char* before;  // read before the terminal shrinks
+    std::vector<std::string> atTheNotice;
+    const char* after;   // typed once the terminal has grown again
+    const char* keys;
+  } cases[] = {
+      {"Keys", "q", {"x", "\x1b[15~", "\r"}, "k", "qk"},
+      {"LoneEsc", "q", {"\x1b"}, "x", "qx"},
+      {"Paste", "q", {"\x1b[200~ld a\r\n", "rts\x1b[201~"}, "k", "qk"},
+      {"PasteEndingAfter", "q", {"\x1b[200~ld a"}, "b\r\x1b[201~k", "qk"},
+      {"PasteBegunBefore", "\x1b[200~ld", {" a\r", "rts"}, "\x1b[201~k", "<Paste>ld a<Enter>rts</Paste>k"},
+      {"PasteBegunBeforeEndingThere", "\x1b[200~ld", {" a\x1b[201~x"}, "k", "<Paste>ld a</Paste>k"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTerminal t;
+    TerminalBackend b{t, xtermLike(), false};
+    b.start();
+    t.input(c.before);
+    b.keyWaiting();  // reads it
+    t.resizeTo({20, 70});
+    for (const std::string& bytes : c.atTheNotice) t.input(bytes);
+    t.resizeTo({25, 80});
+    t.pause();
+    t.input(c.after);
+    std::vector<Key> got;
+    const std::vector<Key> expected = *parseKeyScript(c.keys);
+    while (got.size() < expected.size()) got.push_back(b.readKey());
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(b.keyWaiting());
+  }
 }
 
 TEST_F(TerminalBackendTest, ShrinkingToTooSmallShowsTheNotice) {
@@ -173,6 +226,7 @@ TEST_F(TerminalBackendTest, ShrinkingToTooSmallShowsTheNotice) {
   screen.present();
   term.resizeTo({20, 60});
   term.resizeTo({25, 80});
+  term.pause();  // z is typed once the screen is back
   term.input("z");
   term.clearOutput();
   EXPECT_EQ(screen.readKey(), Key::character('z'));

@@ -89,8 +89,10 @@ void showErrorLine(screen::Screen& screen, const ShellColours& colours, int curs
                    std::string_view message) {
   screen.hideCursor();
   screen.setAttributes(cursorRow, 1, screen::kColumns, colours.highlightColour);
-  std::string top(message);
-  top += "  Hit <ESC>";
+  // A long message gives way in its middle: the way out must show.
+  constexpr std::string_view kHitEsc = "  Hit <ESC>";
+  std::string top = fitMessage(message, screen::kColumns - kHitEsc.size());
+  top += kHitEsc;
   top.resize(screen::kColumns, ' ');
   screen.writeString(1, 1, top, colours.highlightColour);
   for (;;) {

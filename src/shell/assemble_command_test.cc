@@ -370,12 +370,36 @@ TEST(ShowErrorLine, BarOnTheCursorRowMessageOnRowOneUntilEsc) {
     EXPECT_EQ(screen.attributeAt(7, c), 0x1E) << c;
     EXPECT_EQ(screen.attributeAt(1, c), 0x1E) << c;
   }
-  // A long message is cut at the screen's edge.
-  EXPECT_EQ(screen.rowText(1), std::string(75, 'm') + "  Hit");
+  // A long message gives way in its middle, so that "  Hit <ESC>" shows whole.
+  EXPECT_EQ(screen.rowText(1), std::string(24, 'm') + "..." + std::string(42, 'm') + "  Hit <ESC>");
   EXPECT_EQ(screen.attributeAt(6, 1), 0x07);
   EXPECT_TRUE(screen.cursorVisible());
   backend.type("");
   EXPECT_FALSE(backend.exhausted());  // the b after Esc was left for the editor
+}
+
+// Row 1 always ends its text with the whole "  Hit <ESC>": messages up to
+// 69 characters stand whole, longer ones lose their middle.
+TEST(ShowErrorLine, HitEscShowsWholeAfterAnyMessage) {
+  const struct {
+    std::string message;
+    const char* row;  // row 1, trailing blanks dropped
+  } cases[] = {
+      {"Inside macro ... Parameter : invalid, too large, missing, or out of range",
+       "Inside macro ... Paramet...valid, too large, missing, or out of range  Hit <ESC>"},
+      {std::string(69, 'x'), nullptr},
+      {"Cannot create listing file /home/user/a/rather/long/directory/name/PROG.lst: is a directory.",
+       "Cannot create listing fi...g/directory/name/PROG.lst: is a directory.  Hit <ESC>"},
+  };
+  for (const auto& c : cases) {
+    screen::HeadlessBackend backend;
+    screen::Screen screen(backend);
+    backend.type("<Esc>");
+    showErrorLine(screen, ShellColours{}, 7, c.message);
+    std::string row = screen.rowText(1);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, c.row ? std::string(c.row) : c.message + "  Hit <ESC>");
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ constexpr int kMaskLength = 18;
 constexpr std::uint8_t kMaskAttr = 0x1F;  // bright white on blue
 constexpr std::string_view kUnnamed = "NONAME.ASM";
 constexpr std::string_view kChangedOnDisk = "File changed on disk since it was loaded. Save anyway? (Y/N) ";
+constexpr std::string_view kTruncatedSave = "File was truncated at load. Save the shorter text anyway? (Y/N) ";
 
 const char* saveErrorText(int code) {
   switch (code) {
@@ -173,6 +174,10 @@ int Workbench::saveWithBackupAndReport() {
   // Someone else's change would go into the backup only, and the next save
   // would lose it.
   if (editor::changedOnDisk(session_) && !askYesNo(screen_, colours_, kChangedOnDisk))
+    return kSaveDeclined;
+  // The text is the first part of the file only: a save replaces the
+  // whole file, the next one its backup. So every such save asks.
+  if (editor::truncatedAtLoad(session_) && !askYesNo(screen_, colours_, kTruncatedSave))
     return kSaveDeclined;
   std::string failed;
   const int code = editor::save(session_, true, &failed);

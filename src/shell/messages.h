@@ -19,13 +19,19 @@ namespace vorn::shell {
 // Longest text that fits the box geometry.
 inline constexpr int kMessageWidth = 76;
 
-// A text longer than kMessageWidth (a long path inside a message) loses
+// A text longer than `width` (a long path inside a message) loses
 // characters from its middle, replaced by "...", so that its beginning and
 // its end (" hit any key ...") stay readable. Shorter texts are unchanged.
-std::string fitMessage(std::string_view text);
+std::string fitMessage(std::string_view text, std::size_t width = kMessageWidth);
 
 // Draws the box and returns at once.
 void showMessage(screen::Screen& screen, const ShellColours& colours, std::string_view text);
+
+// Blanks the cells of the box that showMessage(text) drew, in the editor's
+// text colour (frameColour is palette entry 1), for a window that is drawn
+// next and does not cover the box: the prompt's frame would otherwise meet
+// the box's edges.
+void clearMessage(screen::Screen& screen, const ShellColours& colours, std::string_view text);
 
 // Reads one key, an extended key whole, so that no half key is left for
 // the editor.

@@ -15,6 +15,8 @@ const option kProgramOptions[] = {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+constexpr char kAssembleWithValue[] = "--assemble=";
+
 }  // namespace
 
 OptionScanner::OptionScanner(const std::vector<std::string>& args, const char* shortOptions,
@@ -96,6 +98,13 @@ ProgramArguments parseProgramArguments(const std::vector<std::string>& args) {
     out.error = std::move(error);
     return out;
   };
+  // --assemble is no option of this list but the start of another command
+  // line, whose file follows it as an argument of its own.
+  if (!args.empty() && startsWith(args[0], kAssembleWithValue)) {
+    const std::string value = args[0].substr(sizeof kAssembleWithValue - 1);
+    return usageError("--assemble takes no value" +
+                      (value.empty() ? std::string() : "; the file follows it: vorn --assemble " + value));
+  }
   const int first = scan.next(nullptr);
   switch (first) {
     case -1: {

@@ -58,6 +58,8 @@ TEST(ProgramArguments, UsageErrorsSayWhat) {
       {{"--help", "a.asm"}, "--help takes no other arguments"},
       {{"--version", "--help"}, "--version takes no other arguments"},
       {{"--vers"}, "unknown option --vers"},
+      {{"--assemble=demo.asm"}, "--assemble takes no value; the file follows it: vorn --assemble demo.asm"},
+      {{"--assemble=", "demo.asm"}, "--assemble takes no value"},
   };
   for (const auto& c : cases) EXPECT_EQ(parseProgramArguments(c.args).error, c.error) << c.error;
 }

@@ -5,6 +5,9 @@
 // the program's own tables, so that a command added there and not here
 // fails this test.
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -13,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include "asm/assembler.h"
 #include "asm/opcode_table.h"
 #include "asm/run_state.h"
 #include "editor/editor_state.h"
 #include "editor/key_list.h"
+#include "platform/child_process_guard.h"
 #include "screen/headless_backend.h"
 #include "screen/help_file.h"
 #include "shell/help_command.h"
@@ -204,8 +209,10 @@ TEST(ShippedHelp, ShowsEveryDirective) {
 
 TEST(ShippedHelp, ExplainsEveryErrorMessageOfTheAssembler) {
   const std::vector<HelpLine> lines = allLines(shippedDocument());
-  // Codes kept in the message table that no check raises.
-  const std::set<int> reserved = {9, 10, 11, 12, 13, 14, 18};
+  // Codes kept in the message table that no check raises; 23 and 24 only
+  // stand in for an output file's failure without a text of its own, which
+  // never happens (the files' own messages are the next test's).
+  const std::set<int> reserved = {9, 10, 11, 12, 13, 14, 18, 23, 24};
   int messages = 0;
   for (int code = 1; code < 100; ++code) {
     const std::string_view text = asm_::fatalStateText(static_cast<std::uint16_t>(code));
@@ -217,6 +224,89 @@ TEST(ShippedHelp, ExplainsEveryErrorMessageOfTheAssembler) {
     EXPECT_TRUE(found) << "code " << code << ": " << text;
   }
   EXPECT_GE(messages, 15);
+}
+
+// The messages of the listing and object files as an assembly gives them,
+// with the source's directory left out: "Cannot create listing file
+// /dir/NAME.lst." stands in the help as "Cannot create listing file
+// NAME.lst.", followed by what to do.
+class OutputFileMessages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vorn-help-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    for (const auto& t : shippedDocument().topics)
+      if (t.title == "Assembler error messages") topic_ = t.lines;
+    ASSERT_FALSE(topic_.empty());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // The message of an assembly of `text` as NAME.asm in `dir`, the
+  // directory's part taken out.
+  std::string messageOf(const std::string& dir, const std::string& text, asm_::AssemblyOptions options) {
+    asm_::AssemblyOutcome outcome;
+    asm_::assemble(dir + "/NAME.asm", text + "\x1A", options, outcome);
+    std::string message = outcome.message;
+    for (std::size_t at; (at = message.find(dir + "/")) != std::string::npos;) message.erase(at, dir.size() + 1);
+    return message;
+  }
+  // The message is a line of the topic, and an explanation follows it.
+  bool explained(const std::string& message) const {
+    for (std::size_t i = 0; i + 1 < topic_.size(); ++i)
+      if (topic_[i] == message) return true;
+    return false;
+  }
+  static asm_::AssemblyOptions listing() {
+    asm_::AssemblyOptions o;
+    o.listingOn = true;
+    return o;
+  }
+  static asm_::AssemblyOptions object(char kind) {
+    asm_::AssemblyOptions o;
+    o.objectOn = true;
+    o.objectKind = kind;
+    return o;
+  }
+
+  std::string dir_;
+  std::vector<std::string> topic_;
+};
+
+TEST_F(OutputFileMessages, AreExplainedAsTheyAreShown) {
+  const std::string missing = dir_ + "/missing";
+  std::filesystem::create_directory(dir_ + "/NAME.lst");
+  ASSERT_EQ(::mkfifo((dir_ + "/NAME.hex").c_str(), 0644), 0);
+  const struct {
+    std::string dir;
+    asm_::AssemblyOptions options;
+  } cases[] = {
+      {missing, listing()},  {missing, object('h')}, {missing, object('s')},
+      {dir_, listing()},     {dir_, object('h')},
+  };
+  for (const auto& c : cases) {
+    const std::string message = messageOf(c.dir, " NOP", c.options);
+    EXPECT_EQ(message.rfind("Cannot create ", 0), 0u) << message;
+    EXPECT_TRUE(explained(message)) << message;
+  }
+  // A write that fails part way: a file size limit. Each in a child.
+  std::string longText;
+  for (int i = 0; i < 400; ++i) longText += " FCB 1,2,3,4,5,6,7,8\r\n";
+  const std::string full = dir_ + "/full";
+  std::filesystem::create_directory(full);
+  for (const asm_::AssemblyOptions& options : {listing(), object('h'), object('s')}) {
+    const int result = platform::testing::runInChild(
+        [&] {
+          const std::string message = messageOf(full, longText, options);
+          if (message.rfind("Cannot write ", 0) != 0) return 1;
+          return explained(message) ? 0 : 2;
+        },
+        {30, 4096});
+    EXPECT_EQ(result, 0) << "1: no write failure, 2: not in the help";
+  }
 }
 
 TEST(ShippedHelp, NamesEveryKeyOfTheWorkbench) {

@@ -164,13 +164,12 @@ void Workbench::fail(std::string_view message) {
   exitCode_ = 1;
 }
 
-// A save that failed, or a Save-as name that was refused or left empty,
-// keeps the text in the editor rather than losing it with the end of the
-// program (an Enter at the empty prompt is no answer to discard the text);
-// a Save-as the user escaped still ends it.
-bool Workbench::saveLetsTheProgramEnd(int saveResult) {
-  return saveResult == 0 || saveResult == kSaveEscaped;
-}
+// The user asked to save: only a save that happened lets the program end.
+// A save that failed, was declined, or whose Save-as name was escaped,
+// refused or left empty keeps the text in the editor rather than losing it
+// with the end of the program (N to the question is the answer that
+// discards the text).
+bool Workbench::saveLetsTheProgramEnd(int saveResult) { return saveResult == 0; }
 
 Workbench::After Workbench::exitCommand() {
   if (!editor::isModified(session_)) return After::kEnd;
@@ -179,15 +178,16 @@ Workbench::After Workbench::exitCommand() {
   const char answer = readChoice(screen_, "YN\x1B");
   screen_.normalCursor();
   if (answer == '\x1B') return After::kEdit;
-  if (answer == 'Y' && !saveLetsTheProgramEnd(saveCommand())) return After::kEdit;
-  return After::kEnd;
+  if (answer == 'N') return After::kEnd;
+  // The Save-as prompt's frame is narrower than this box.
+  clearMessage(screen_, colours_, kSaveOnExit);
+  return saveLetsTheProgramEnd(saveCommand()) ? After::kEnd : After::kEdit;
 }
 
 Workbench::After Workbench::quitCommand() {
-  if (editor::isModified(session_) && askYesNo(screen_, colours_, kSaveFirst) &&
-      !saveLetsTheProgramEnd(saveCommand()))
-    return After::kEdit;
-  return After::kEnd;
+  if (!editor::isModified(session_) || !askYesNo(screen_, colours_, kSaveFirst)) return After::kEnd;
+  clearMessage(screen_, colours_, kSaveFirst);
+  return saveLetsTheProgramEnd(saveCommand()) ? After::kEnd : After::kEdit;
 }
 
 Workbench::After Workbench::doneCommand() {

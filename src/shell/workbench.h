@@ -126,8 +126,9 @@ class Workbench {
   // when the user escaped the Save-as prompt, kSaveNameRefused when the
   // name typed there was illegal, or kSaveNameEmpty when nothing was
   // typed there; nothing is saved in these cases. kSaveDeclined: the file
-  // was changed on disk since it was loaded and the user answered N to
-  // saving over it.
+  // was changed on disk since it was loaded, or the text is what was left
+  // of it after a truncated load, and the user answered N to saving over
+  // it.
   static constexpr int kSaveEscaped = -1;
   static constexpr int kSaveNameRefused = -2;
   static constexpr int kSaveNameEmpty = -3;
@@ -204,8 +205,8 @@ class Workbench {
   After assembleFromKey();      // F4
   After errorBarCommand();      // queued 0x82
 
-  // Asks first when the file was changed on disk since it was loaded
-  // (kSaveDeclined for N); returns the save's result code after reporting
+  // Asks first when the file was changed on disk since it was loaded, and
+  // when the text was truncated at load (kSaveDeclined for N); returns the save's result code after reporting
   // it, naming the file that failed.
   int saveWithBackupAndReport();
   // A file that exists but cannot be read is not loaded: the reason is

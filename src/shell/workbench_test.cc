@@ -316,10 +316,32 @@ TEST_F(WorkbenchTest, AltXAnsweredNoEndsWithoutSaving) {
   EXPECT_TRUE(files().empty());
 }
 
-TEST_F(WorkbenchTest, AltXYesOnTheUnnamedTextEscapedAtSaveAsSavesNothing) {
-  EXPECT_EQ(runWith(std::nullopt, "x<Alt-X>y<Esc>"), 0);
-  EXPECT_EQ(framesShowing(" Save as : "), 1);
-  EXPECT_TRUE(files().empty());
+// The Save-as prompt that follows the question of an ending key shows one
+// frame: the question's box, wider than the prompt for F5, is gone.
+TEST_F(WorkbenchTest, SaveAsAfterTheEndingQuestionShowsOneFrame) {
+  for (const char* script : {"x<F5>y<Esc><F5>n", "x<Alt-X>y<Esc><F5>n"}) {
+    SCOPED_TRACE(script);
+    backend.snapshots.clear();
+    EXPECT_EQ(runWith(std::nullopt, script), 0);
+    ASSERT_EQ(framesShowing(" Save as : "), 1);
+    const screen::CellGrid& g = *std::find_if(backend.snapshots.begin(), backend.snapshots.end(),
+                                              [](const screen::CellGrid& f) { return showsText(f, " Save as : "); });
+    const struct {
+      int row;
+      std::uint8_t left, right;
+    } edges[] = {{11, 0xD5, 0xB8}, {12, 0xB3, 0xB3}, {13, 0xD4, 0xBE}};
+    for (const auto& e : edges) {
+      std::vector<int> frameColumns;
+      for (int c = 1; c <= 80; ++c) {
+        const std::uint8_t ch = g.at(e.row, c).ch;
+        if (ch == 0xD5 || ch == 0xB8 || ch == 0xB3 || ch == 0xD4 || ch == 0xBE) frameColumns.push_back(c);
+      }
+      EXPECT_EQ(frameColumns, (std::vector<int>{10, 60})) << "row " << e.row;
+      EXPECT_EQ(g.at(e.row, 10).ch, e.left) << "row " << e.row;
+      EXPECT_EQ(g.at(e.row, 60).ch, e.right) << "row " << e.row;
+    }
+    EXPECT_TRUE(files().empty());
+  }
 }
 
 // An illegal name at the Save-as prompt of an ending key is not an answer
@@ -666,7 +688,8 @@ TEST_F(WorkbenchTest, DirectoryRefusesAFifoBeforeOfferingToSave) {
 
 // An empty entry at a file-name prompt is a cancel: nothing is loaded or
 // written (no hidden ".ASM" file), and the user is back in the editor with
-// the text, also after an ending key's Save as.
+// the text, also after an ending key's Save as - where Esc is a cancel
+// too, not an answer to end without the text.
 struct EmptyNameCase {
   const char* name;
   bool named;          // started on prog.asm, else on the unnamed text
@@ -708,7 +731,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EmptyNameCase{"SaveAsOfF5GoesBackToTheEditor", false, "x<F5>y<Enter>y<F2>kept<Enter><F5>",
                                     "old\n", "xy"},
                       EmptyNameCase{"SaveAsOfAltXGoesBackToTheEditor", false, "x<Alt-X>y<Enter><F2>kept<Enter><F5>",
-                                    "old\n", "x"}),
+                                    "old\n", "x"},
+                      EmptyNameCase{"EscAtSaveAsOfF5GoesBackToTheEditor", false, "x<F5>y<Esc>y<F2>kept<Enter><F5>",
+                                    "old\n", "xy"},
+                      EmptyNameCase{"EscAtSaveAsOfAltXGoesBackToTheEditor", false,
+                                    "x<Alt-X>y<Esc>y<Alt-X>ykept<Enter>", "old\n", "xy"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkbenchTest, CtrlF3ReopensTheStartupFileAfterAnotherLoad) {
@@ -762,6 +789,59 @@ TEST_F(WorkbenchTest, TruncatedLoadWarnsRingsAndKeepsTheFirstPart) {
   EXPECT_EQ(backend.bells(), 2);
   EXPECT_EQ(read("big.asm"), big);
 }
+
+// Saving the cut text under the file's own name would replace the long
+// file (and at the next save its backup): every such save asks first. N
+// keeps the text in the editor; a Save as to another name asks nothing.
+struct TruncatedSaveCase {
+  const char* name;
+  const char* startup;  // big.asm, or NONAME.ASM for the Save-as case
+  const char* script;   // after the truncation warning's key
+  int questions;
+  bool fileKept;        // the start-up file still holds the whole text
+  bool backupWhole;     // its backup holds the whole text
+  const char* other;    // other.asm afterwards holds the cut text, or nullptr
+};
+void PrintTo(const TruncatedSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class TruncatedSave : public WorkbenchTest, public ::testing::WithParamInterface<TruncatedSaveCase> {};
+
+TEST_P(TruncatedSave, AsksBeforeTheShorterTextReplacesTheFile) {
+  const TruncatedSaveCase& c = GetParam();
+  std::string big;
+  while (big.size() <= editor::kStandardTextLimit) big += std::string(63, 'a') + "\n";
+  write(c.startup, big);
+  // The first part of the file, shorter than the file.
+  const auto isCut = [&](const std::string& bytes) {
+    return !bytes.empty() && bytes.size() < big.size() && big.compare(0, bytes.size(), bytes) == 0;
+  };
+  EXPECT_EQ(runWith(c.startup, std::string("<F9>") + c.script), 0);
+  EXPECT_EQ(framesShowing("File was truncated at load. Save the shorter text anyway? (Y/N) "), c.questions);
+  const std::string stem = fs::path(c.startup).stem().string();
+  const std::string backup = stem + (stem == "big" ? ".bak" : ".BAK");
+  EXPECT_EQ(read(c.startup) == big, c.fileKept);
+  EXPECT_EQ(isCut(read(c.startup)), !c.fileKept);
+  EXPECT_EQ(exists(backup) && read(backup) == big, c.backupWhole);
+  if (c.other) {
+    EXPECT_TRUE(isCut(read("other.asm")));
+  } else {
+    EXPECT_FALSE(exists("other.asm"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TruncatedSave,
+    ::testing::Values(TruncatedSaveCase{"F2No", "big.asm", "<F2>n<F5>", 1, true, false, nullptr},
+                      TruncatedSaveCase{"F2Yes", "big.asm", "<F2>y<F5>", 1, false, true, nullptr},
+                      // The second save would replace the backup, the last whole copy.
+                      TruncatedSaveCase{"SecondSaveAsksAgain", "big.asm", "<F2>y<F2>n<F5>", 2, false, true,
+                                        nullptr},
+                      // The ending keys go back to the editor with the text over a no.
+                      TruncatedSaveCase{"DoneCommandNo", "big.asm", "x<^K><^D>n<F5>n", 1, true, false, nullptr},
+                      TruncatedSaveCase{"F5YesThenNo", "big.asm", "x<F5>yn<F5>n", 1, true, false, nullptr},
+                      TruncatedSaveCase{"SaveAsToAnotherName", "NONAME.ASM", "<F2>other<Enter><F5>", 0, true,
+                                        false, "other.asm"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A file that gives more bytes than the size the file system claimed for
 // it (it grew while being read) is cut at the text's room all the same,
