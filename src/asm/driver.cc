@@ -53,6 +53,14 @@ class Run {
     if (r.fromInclude && !r.includesView) return false;
     return true;
   }
+  bool labelInPlace() const {
+    const RunState& r = run_;
+    const SymbolNode* node = r.symbols.find(r.fields.label);
+    if (node == nullptr) return false;
+    const bool equ = r.fields.hasOperation && !r.fields.macroCall &&
+                     opcodeTemplate(r.fields.templateIndex).kind == kKindEqu;
+    return equ || node->value == r.locationCounter;
+  }
   void listingDirectivePass2(std::uint8_t kind);
   void objectDirectivePass2(std::uint8_t kind);
 
@@ -178,6 +186,14 @@ void Run::pass2() {
         startMacroCall(r);
       }
     }
+    // Pass 1 gave every label the address of its line (an EQU line's label
+    // takes a value instead): a label elsewhere now means the passes did
+    // not read the same lines, and the code built on it would be wrong.
+    if (f.hasLabel && !labelInPlace()) {
+      r.phaseLabel = f.label;
+      r.raise(kFatalPhase);
+      return;
+    }
     const bool show = visible();
     if (!f.hasOperation || f.macroCall) {
       if (r.listingOn && show) {
@@ -292,6 +308,11 @@ void assemble(std::string_view sourceName, std::string_view sourceText, bool lis
   if (run.fatalState != kFatalNone) {
     std::string message = run.errorInsideMacro ? "Inside macro ... " : "";
     message += fatalStateText(run.fatalState);
+    if (run.fatalState == kFatalPhase) {
+      message += ' ';
+      message += trimmedName(run.phaseLabel);
+      message += '.';
+    }
     if (run.listingOn) listing.writeFatalSection(message);
     outcome.failed = 1;
     if (run.errorLevel == 1) {

@@ -264,5 +264,93 @@ TEST(Driver, ProgressFields) {
   EXPECT_TRUE(has("16,45:     "));
 }
 
+// Rewrites a file when pass 2 starts, as an editor saving it in between
+// would: the progress display is told of pass 2 before its first line.
+class RewriteAtPassTwo final : public ProgressDisplay {
+ public:
+  RewriteAtPassTwo(const TempDir& dir, std::string name, std::vector<std::string> lines)
+      : dir_(dir), name_(std::move(name)), lines_(std::move(lines)) {}
+  void writeAt(int, int, std::string_view text) override {
+    if (text.find("Pass 2") != std::string_view::npos) dir_.writeFile(name_, lines_);
+  }
+
+ private:
+  const TempDir& dir_;
+  std::string name_;
+  std::vector<std::string> lines_;
+};
+
+// A label that pass 2 meets at another address than pass 1 gave it stops
+// the run (the code built on pass 1's value would be wrong), naming the
+// label and its line; a file rewritten without moving a label does not.
+TEST(Driver, LabelMovedBetweenThePassesIsAPhaseError) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> passTwoInclude;  // INC.ASM as pass 2 reads it
+    std::string message;                      // empty: the run succeeds
+    std::string source;
+    unsigned line;
+  };
+  const std::vector<std::string> passOneInclude = {" NOP", "L1 NOP", " BRA L1"};
+  const Case cases[] = {
+      {"lines inserted", {" NOP", " NOP", "L1 NOP", " BRA L1"}, "Phase error at label L1.",
+       "INC.ASM", 3},
+      {"label renamed", {" NOP", "L2 NOP", " BRA L2"}, "Phase error at label L2.", "INC.ASM", 2},
+      {"same lines again", passOneInclude, "", "", 0},
+      {"an operation changed", {" INCA", "L1 NOP", " BRA L1"}, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.writeFile("INC.ASM", passOneInclude);
+    RewriteAtPassTwo rewrite(dir, "INC.ASM", c.passTwoInclude);
+    AssemblyHooks hooks;
+    hooks.progress = &rewrite;
+    AssemblyOutcome outcome;
+    const std::string text = testing::editorText({" ORG $C000", " INCLUDE 'INC.ASM'", "L0 NOP"});
+    assemble(dir.path() + "/T.ASM", text, false, false, 'h', false, false, false, outcome, hooks);
+    if (c.message.empty()) {
+      EXPECT_EQ(outcome.failed, 0) << c.name << ": " << outcome.message;
+      continue;
+    }
+    EXPECT_EQ(outcome.failed, 1) << c.name;
+    EXPECT_EQ(outcome.message, c.message) << c.name;
+    EXPECT_EQ(std::string(outcome.errorSource.data()), c.source) << c.name;
+    EXPECT_EQ(outcome.errorLine, c.line) << c.name;
+  }
+}
+
+// The passes can also read different lines from one unchanged text: a
+// macro body that pass 1 ends at a '$' line other than $MACROEND is still
+// skipped in pass 2 up to the $MACROEND, so the NOP between them is code in
+// pass 1 only. Before, the labels after it silently kept pass 1's values.
+TEST(Driver, PassesThatReadDifferentLinesStopAtTheFirstMovedLabel) {
+  TempDir dir;
+  Options o = listingOnly();
+  o.object = true;
+  auto r = assembleLines(dir, {" MACRO M", " NOP", "$ENDM", " NOP", "$MACROEND", "L2 NOP",
+                               " M", "L3 NOP"},
+                         o);
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_EQ(r.errorSource(), "!");
+  EXPECT_EQ(r.outcome.errorLine, 6);
+  EXPECT_EQ(r.outcome.message, "Phase error at label L2.");
+  const std::vector<std::string> lines = listingLines(dir);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], " ***** FATAL ERROR ***** ASSEMBLY ABORTED *****");
+  EXPECT_EQ(lines.back(), "Phase error at label L2.");
+}
+
+// Labels inside macro expansions carry the expansion's number; pass 2
+// numbers the expansions as pass 1 did, and EQU labels hold values, not
+// addresses: neither is a phase error.
+TEST(Driver, MacroLocalAndEquLabelsAreNoPhaseError) {
+  TempDir dir;
+  auto r = assembleLines(dir, {" ORG $C000", "K EQU $40", " MACRO M", "LOOP DECA", " BNE LOOP",
+                               "$MACROEND", " M", "A NOP", " M", "B LDAA K"});
+  EXPECT_EQ(r.outcome.failed, 0) << r.outcome.message;
+  EXPECT_EQ(r.bytes(), (std::vector<std::uint8_t>{0x4A, 0x26, 0xFD, 0x01, 0x4A, 0x26, 0xFD, 0x96,
+                                                  0x40}));
+}
+
 }  // namespace
 }  // namespace vorn::asm_

@@ -30,6 +30,7 @@ std::string_view fatalStateText(std::uint16_t code) {
     case 24: return "Object file cannot be written.";
     case 25: return "Too many macro expansions.";
     case 26: return "INCLUDE file cannot be read.";
+    case 27: return "Phase error at label";
     default: return {};
   }
 }

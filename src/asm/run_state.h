@@ -60,6 +60,10 @@ enum FatalCode : std::uint16_t {
   kFatalTooManyExpansions = 25,
   // Not in the classic table: an include file whose reading failed part way.
   kFatalIncludeRead = 26,
+  // Not in the classic table: a label whose address in pass 2 is not the
+  // value pass 1 gave it (an include file changed between the passes, or
+  // the passes read different lines). The message goes on with the name.
+  kFatalPhase = 27,
 };
 
 // The message text of a fatal state (empty for 0 and unknown codes).
@@ -220,6 +224,7 @@ struct RunState {
   int errorLevel = 1;
   std::uint16_t errorLineCount = 0;
   bool errorInsideMacro = false;
+  Name phaseLabel{};  // the label of a phase error
 
   // Raises a fatal state; the first one raised stays.
   void raise(std::uint16_t code) {
