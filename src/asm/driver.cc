@@ -9,6 +9,7 @@
 #include "asm/assembler.h"
 #include "asm/encoding.h"
 #include "asm/line_split.h"
+#include "asm/line_records.h"
 #include "asm/listing.h"
 #include "asm/macros.h"
 #include "asm/object_file.h"
@@ -47,12 +48,15 @@ class Run {
   void pass2();
 
  private:
-  bool visible() const {
+  bool visible() const { return visible(run_.fields.macroCall); }
+  bool visible(bool macroCall) const {
     const RunState& r = run_;
-    if ((r.expandingMacro || r.lastMacroLine) && !r.macrosView && !r.fields.macroCall) return false;
+    if ((r.expandingMacro || r.lastMacroLine) && !r.macrosView && !macroCall) return false;
     if (r.fromInclude && !r.includesView) return false;
     return true;
   }
+  // Pass 2 of a line that pass 1 finished.
+  void replay(const LineRecords::Record& record);
   bool labelInPlace() const {
     const RunState& r = run_;
     const SymbolNode* node = r.symbols.find(r.fields.label);
@@ -88,21 +92,37 @@ bool Run::pass1() {
         return false;
       }
     }
-    if (!f.hasOperation) continue;
+    if (!f.hasOperation) {
+      r.records.addPlain(r.readerLines);
+      continue;
+    }
     lookUpTemplate(r);
     if (!f.hasOperation) startMacroCall(r);
     if (!f.hasOperation) {
       r.raise(kFatalUnrecognized);
       return false;
     }
-    if (f.macroCall) continue;
-    encodeLinePass1(r);
+    if (f.macroCall) {
+      r.records.addRedo(r.readerLines);
+      continue;
+    }
+    const bool finished = encodeLinePass1(r);
     const OpcodeTemplate& entry = opcodeTemplate(f.templateIndex);
     if (entry.kind == kKindHeader) listing_.setHeader(f.operand(1));
     r.locationCounter = static_cast<std::uint16_t>(r.locationCounter + entry.size + r.extraSize);
     if (r.parameterError) {
       r.raise(kFatalParameter);
       return false;
+    }
+    if (finished) {
+      const bool instruction = entry.kind < kFirstDirectiveKind;
+      r.records.addCode(r.readerLines,
+                        instruction ? LineRecords::Kind::kInstruction : LineRecords::Kind::kData,
+                        entry.kind == kKindDirectOrExtended ||
+                            entry.kind == kKindPrebyteDirectOrExtended,
+                        r.code.codeBytes.data(), static_cast<std::uint8_t>(r.code.codeLength));
+    } else {
+      r.records.addRedo(r.readerLines);
     }
   }
   return true;
@@ -122,6 +142,10 @@ void Run::endOfPass1() {
   r.lastMacroLine = false;
   r.skipConditional = false;
   r.skipMacroBody = false;
+  r.readerLines = 0;
+  r.includesOpened = 0;
+  r.records.rewind();
+  r.useRecords = true;
   if (r.listingOn) listing_.writeFirstPageHeader();
   if (r.fatalState == kFatalNone) {
     r.progress->writeAt(18, 24, "         Pass 2 : assembling");
@@ -162,6 +186,25 @@ void Run::objectDirectivePass2(std::uint8_t kind) {
   }
 }
 
+void Run::replay(const LineRecords::Record& record) {
+  RunState& r = run_;
+  const bool show = r.listingOn && visible(false);
+  if (record.kind == LineRecords::Kind::kPlain) {
+    if (show) listing_.listPlainLine(r.locationCounter, false, r.cycleCounterOn, r.line.raw());
+    return;
+  }
+  if (record.readsChoice) r.choices.next();  // keeps the later lines' choices in step
+  if (show) {
+    const std::uint8_t kind =
+        record.kind == LineRecords::Kind::kInstruction ? kKindInherent : kKindByteData;
+    listing_.listCodeLine(r.locationCounter, record.code, record.codeLength, kind,
+                          r.cycleCounterOn, r.line.raw());
+  }
+  if (observer_ != nullptr) observer_->lineCode(r.locationCounter, record.code, record.codeLength);
+  if (r.objectOn) object_.emitLineObject(record.code, record.codeLength, r.locationCounter);
+  r.locationCounter = static_cast<std::uint16_t>(r.locationCounter + record.codeLength);
+}
+
 void Run::pass2() {
   RunState& r = run_;
   LineFields& f = r.fields;
@@ -170,8 +213,19 @@ void Run::pass2() {
     r.lastMacroLine = false;
     // Pass 1 ended a definition with the include file it was read from.
     if (r.skipMacroBody && r.level < r.macroBodyLevel) r.skipMacroBody = false;
-    fetchLine(r);
+    fetchLine(r, false);
     showCounters(r);
+    LineRecords::Record record;
+    if (r.useRecords && !r.skipMacroBody) {
+      // The passes part at the first line that has no record of its own.
+      if (!r.records.take(r.readerLines, &record)) {
+        r.useRecords = false;
+      } else if (record.kind != LineRecords::Kind::kRedo) {
+        replay(record);
+        continue;
+      }
+    }
+    if (r.line.normalPending) normaliseLine(r.line);
     splitLine(r);
     if (r.expandingMacro || r.lastMacroLine) substituteArguments(r);
     if (f.hasOperation) {
@@ -291,6 +345,7 @@ void assemble(std::string_view sourceName, std::string_view sourceText, bool lis
   run.locationCounter = 0;
   run.symbols.reset(&run.arena);
   run.choices.reset(&run.arena);
+  run.records.reset(&run.arena);
   run.progress->writeAt(18, 24, "         Pass 1 : reading");
   showSourceName(run);
 

@@ -54,6 +54,8 @@ void evaluateName(RunState& run, std::string_view text) {
   run.expressionValue = 0;
   Name key = makeName(text);
   if (lookUp(run, key) != nullptr) return;
+  // Whatever the name turns out to be here, pass 2 may find it defined.
+  run.passDependent = true;
   if (text.size() < 11) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::uint16_t count = run.macroExpansionCount;

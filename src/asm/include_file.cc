@@ -59,6 +59,17 @@ bool IncludeFile::open(const char* path, char* buffer) {
   return true;
 }
 
+bool IncludeFile::identity(Identity* out) const {
+  struct stat status {};
+  if (file_ == nullptr || fstat(fileno(file_), &status) != 0) return false;
+  out->device = status.st_dev;
+  out->inode = status.st_ino;
+  out->size = status.st_size;
+  out->modified = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
+  out->changed = static_cast<long long>(status.st_ctim.tv_sec) * 1000000000LL + status.st_ctim.tv_nsec;
+  return true;
+}
+
 void IncludeFile::close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;

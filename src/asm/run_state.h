@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <memory_resource>
 #include <string_view>
+#include <vector>
 
 #include "asm/address_choices.h"
 #include "asm/assembler.h"
 #include "asm/include_file.h"
+#include "asm/line_records.h"
 #include "asm/symbols.h"
 #include "asm/template_index.h"
 
@@ -84,6 +86,7 @@ struct SourceLine {
   // the room past it lets the normaliser copy whole 16-byte blocks.
   std::array<char, kNormalCapacity + 16> normalText{};
   std::uint16_t normalLength = 0;
+  bool normalPending = false;  // read without building normalText yet
 
   std::string_view raw() const { return {rawData, rawLength}; }
   std::string_view normal() const { return {normalText.data(), normalLength}; }
@@ -186,6 +189,10 @@ struct RunState {
   bool fromInclude = false;
   int lineDepth = 1;  // the depth of the source of the last line read
   std::uint16_t totalLines = 0;
+  // Lines delivered in this pass: read from a source (macro bodies that
+  // pass 1 stores included) or from a running expansion. The position of a
+  // line in the passes' common order.
+  std::uint32_t readerLines = 0;
   SourceLine line;
 
   // The line split and its code.
@@ -204,6 +211,19 @@ struct RunState {
 
   // Direct/extended choices of pass 1, replayed in pass 2.
   AddressChoiceList choices;
+
+  // What pass 1 finished of each line, taken by pass 2 while the passes
+  // read the same lines from the same files.
+  LineRecords records;
+  bool useRecords = false;
+  // An evaluation of this line took a value that pass 2 may not find
+  // again: a name missing from the table when it was looked up (a forward
+  // reference, a macro-local label or an R/P register name).
+  bool passDependent = false;
+  // The include files of pass 1, in the order they were opened, to tell
+  // pass 2 whether it reads the same files.
+  std::pmr::vector<IncludeFile::Identity> includeIdentities{&arena};
+  std::size_t includesOpened = 0;  // in this pass
 
   // Macros and conditional assembly.
   MacroDefinition* firstMacro = nullptr;

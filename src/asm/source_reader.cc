@@ -116,6 +116,7 @@ void classifyChunks(const char* in, std::size_t chunks, char* up, std::uint64_t*
 }  // namespace
 
 void normaliseLine(SourceLine& line) {
+  line.normalPending = false;
   line.normalLength = 0;
   line.normalText[0] = ' ';
   const std::size_t rawLength = std::min<std::size_t>(line.rawLength, kNormalCapacity);
@@ -238,9 +239,14 @@ void normaliseLine(SourceLine& line) {
   line.normalLength = static_cast<std::uint16_t>(n);
 }
 
-void readSourceLine(RunState& run) {
+namespace {
+
+// readSourceLine without the normal form.
+void readRawLine(RunState& run) {
   SourceLine& line = run.line;
   line.rawLength = 0;
+  line.normalPending = true;
+  ++run.readerLines;
   if (run.level == 1) {
     run.lineDepth = 1;
     readFromText(run);
@@ -265,16 +271,25 @@ void readSourceLine(RunState& run) {
       run.progress->writeAt(16, 45, "     ");
     }
   }
-  normaliseLine(line);
 }
 
-void fetchLine(RunState& run) {
+}  // namespace
+
+void readSourceLine(RunState& run) {
+  readRawLine(run);
+  normaliseLine(run.line);
+}
+
+void fetchLine(RunState& run, bool normalForm) {
   ++run.totalLines;
   if (!run.expandingMacro) {
-    readSourceLine(run);
+    readRawLine(run);
+    if (normalForm) normaliseLine(run.line);
     return;
   }
+  ++run.readerLines;
   SourceLine& line = run.line;
+  line.normalPending = false;
   const MacroLine* stored = run.expansionCursor;
   std::memcpy(line.rawText.data(), stored->lineText.data(), stored->length);
   line.rawData = line.rawText.data();
@@ -309,6 +324,19 @@ void openInclude(RunState& run, std::string_view operand) {
     run.raise(kFatalIncludeNotFound);
     return;
   }
+  // Pass 2 takes pass 1's records of the file's lines only when it reads
+  // the file pass 1 read, unchanged.
+  IncludeFile::Identity identity;
+  const bool known = next.file.identity(&identity);
+  if (run.pass == 1) {
+    if (!known) identity = IncludeFile::Identity{};
+    run.includeIdentities.push_back(identity);
+  } else if (!known || run.includesOpened >= run.includeIdentities.size() ||
+             !(run.includeIdentities[run.includesOpened] == identity) ||
+             identity == IncludeFile::Identity{}) {
+    run.useRecords = false;
+  }
+  ++run.includesOpened;
   ++run.level;
   SourceLevel& top = run.levels[run.level];
   top.lineCount = 0;

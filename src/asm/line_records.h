@@ -1,0 +1,84 @@
+#pragma once
+// What pass 1 learnt about each line it fetched, kept for pass 2.
+//
+// Most lines come out of pass 1 finished: a comment, a label alone, a
+// skipped line, or an instruction or DB/DW line whose operands pass 1 could
+// evaluate to their final values (every name already defined). Pass 2 then
+// takes the line's code from its record instead of normalising, splitting
+// and evaluating the line a second time. Every other line (other
+// directives, macro calls, forward references, errors) is marked for pass 2
+// to do in full, as before.
+//
+// Records are kept in arena chunks in the order of the lines, each tagged
+// with the line's position in the reader's sequence (lines read from the
+// sources and macro expansion lines, counted from the start of the pass),
+// so that pass 2 takes a record only for the very line it was made for:
+// at the first line where the passes part (a macro body that pass 1 ends
+// elsewhere than pass 2), pass 2 stops using records.
+//
+// Cost: one byte for a plain line, one byte and the code bytes for a
+// finished code line, four more when the position does not follow on from
+// the previous record's (after a macro definition's body lines).
+
+#include <cstdint>
+#include <memory_resource>
+
+namespace vorn::asm_ {
+
+class LineRecords {
+ public:
+  enum class Kind : std::uint8_t {
+    kPlain = 0,        // no operation: listed as a plain line
+    kRedo = 1,         // pass 2 does the line in full
+    kInstruction = 2,  // finished instruction code
+    kData = 3,         // finished DB/DW code
+  };
+
+  struct Record {
+    Kind kind = Kind::kRedo;
+    bool readsChoice = false;  // a direct-or-extended line: its choice is read
+    std::uint8_t codeLength = 0;
+    const std::uint8_t* code = nullptr;  // valid until the arena is released
+  };
+
+  // Forgets everything; chunks come from `arena`.
+  void reset(std::pmr::memory_resource* arena);
+
+  // Pass 1: the record of the line at `position`.
+  void addPlain(std::uint32_t position) { add(position, Kind::kPlain, false, nullptr, 0); }
+  void addRedo(std::uint32_t position) { add(position, Kind::kRedo, false, nullptr, 0); }
+  void addCode(std::uint32_t position, Kind kind, bool readsChoice, const std::uint8_t* code,
+               std::uint8_t length) {
+    add(position, kind, readsChoice, code, length);
+  }
+
+  // Pass 2: back to the first record.
+  void rewind();
+  // The record made for the line at `position`: false, taking nothing,
+  // when the next record belongs to another line or there is none.
+  bool take(std::uint32_t position, Record* record);
+
+  std::uint64_t bytesUsed() const { return bytes_; }
+
+ private:
+  static constexpr std::size_t kChunkBytes = 64 * 1024 - 64;
+  static constexpr std::size_t kLongestRecord = 1 + 4 + 1 + 255;
+  struct Chunk {
+    Chunk* next;
+    std::size_t used;
+    std::uint8_t data[kChunkBytes];
+  };
+
+  void add(std::uint32_t position, Kind kind, bool readsChoice, const std::uint8_t* code,
+           std::uint8_t length);
+
+  std::pmr::memory_resource* arena_ = nullptr;
+  Chunk* first_ = nullptr;
+  Chunk* last_ = nullptr;
+  std::uint32_t lastPosition_ = 0;  // of the record added last (pass 1) or taken last (pass 2)
+  std::uint64_t bytes_ = 0;
+  Chunk* readChunk_ = nullptr;
+  std::size_t readOffset_ = 0;
+};
+
+}  // namespace vorn::asm_
