@@ -21,6 +21,7 @@
 // the previous record's (after a macro definition's body lines).
 
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 
 namespace vorn::asm_ {
@@ -44,7 +45,8 @@ class LineRecords {
   // Forgets everything; chunks come from `arena`.
   void reset(std::pmr::memory_resource* arena);
 
-  // Pass 1: the record of the line at `position`.
+  // Pass 1: the record of the line at `position`. `code` has room for 8
+  // bytes whatever its length (a line's code buffer has).
   void addPlain(std::uint32_t position) { add(position, Kind::kPlain, false, nullptr, 0); }
   void addRedo(std::uint32_t position) { add(position, Kind::kRedo, false, nullptr, 0); }
   void addCode(std::uint32_t position, Kind kind, bool readsChoice, const std::uint8_t* code,
@@ -56,21 +58,86 @@ class LineRecords {
   void rewind();
   // The record made for the line at `position`: false, taking nothing,
   // when the next record belongs to another line or there is none.
-  bool take(std::uint32_t position, Record* record);
+  bool take(std::uint32_t position, Record* record) {
+    if (readChunk_ == nullptr || readOffset_ == readChunk_->used) return takeFromNextChunk(position, record);
+    return takeHere(position, record);
+  }
 
   std::uint64_t bytesUsed() const { return bytes_; }
 
  private:
   static constexpr std::size_t kChunkBytes = 64 * 1024 - 64;
-  static constexpr std::size_t kLongestRecord = 1 + 4 + 1 + 255;
+  static constexpr std::size_t kLongestRecord = 1 + 4 + 1 + 255 + 8;
   struct Chunk {
     Chunk* next;
     std::size_t used;
     std::uint8_t data[kChunkBytes];
   };
 
+  // The first byte of a record: the kind in bits 0-1, bit 2 set when the
+  // position is one more than the previous record's (else four bytes of
+  // position follow), bit 3 the choice flag, the code length in bits 4-7
+  // (15: a length byte follows). The code bytes come last.
+  static constexpr std::uint8_t kFollowsOn = 0x04;
+  static constexpr std::uint8_t kReadsChoice = 0x08;
+  static constexpr int kLengthShift = 4;
+  static constexpr std::uint8_t kLongLength = 15;
+
   void add(std::uint32_t position, Kind kind, bool readsChoice, const std::uint8_t* code,
-           std::uint8_t length);
+           std::uint8_t length) {
+    if (last_ == nullptr || kChunkBytes - last_->used < kLongestRecord) newChunk();
+    std::uint8_t* const out = last_->data + last_->used;
+    std::uint8_t* p = out + 1;
+    std::uint8_t header = static_cast<std::uint8_t>(static_cast<std::uint8_t>(kind) |
+                                                    (readsChoice ? kReadsChoice : 0));
+    if (position == lastPosition_ + 1) {
+      header |= kFollowsOn;
+    } else {
+      std::memcpy(p, &position, 4);
+      p += 4;
+    }
+    lastPosition_ = position;
+    if (length < kLongLength) {
+      header |= static_cast<std::uint8_t>(length << kLengthShift);
+    } else {
+      header |= static_cast<std::uint8_t>(kLongLength << kLengthShift);
+      *p++ = length;
+    }
+    if (length == 0) {
+      // nothing more
+    } else if (length <= 8) {
+      std::memcpy(p, code, 8);  // room for 8 on both sides: one move, no call
+    } else {
+      std::memcpy(p, code, length);
+    }
+    *out = header;
+    const auto size = static_cast<std::size_t>(p + length - out);
+    last_->used += size;
+    bytes_ += size;
+  }
+
+  bool takeHere(std::uint32_t position, Record* record) {
+    const std::uint8_t* const start = readChunk_->data + readOffset_;
+    const std::uint8_t header = *start;
+    const std::uint8_t* p = start + 1;
+    std::uint32_t at = lastPosition_ + 1;
+    if ((header & kFollowsOn) == 0) {
+      std::memcpy(&at, p, 4);
+      p += 4;
+    }
+    if (at != position) return false;
+    lastPosition_ = at;
+    record->kind = static_cast<Kind>(header & 0x03);
+    record->readsChoice = (header & kReadsChoice) != 0;
+    std::uint8_t length = header >> kLengthShift;
+    if (length == kLongLength) length = *p++;
+    record->codeLength = length;
+    record->code = p;
+    readOffset_ += static_cast<std::size_t>(p + length - start);
+    return true;
+  }
+  bool takeFromNextChunk(std::uint32_t position, Record* record);
+  void newChunk();
 
   std::pmr::memory_resource* arena_ = nullptr;
   Chunk* first_ = nullptr;
