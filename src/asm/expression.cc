@@ -1,6 +1,7 @@
 #include "asm/expression.h"
 
 #include <array>
+#include <string_view>
 
 #include "asm/numbers.h"
 #include "asm/opcode_table.h"
@@ -8,15 +9,22 @@
 namespace vorn::asm_ {
 namespace {
 
-bool isOperator(char c) {
-  switch (c) {
-    case '+': case '-': case '*': case '/': case '%':
-    case '&': case '|': case '^': case '<': case '>':
-      return true;
-    default:
-      return false;
+// What a character is to the braced expression's scan.
+enum BraceClass : std::uint8_t { kTermCharacter, kOpening, kClosing, kOperator, kEnd };
+
+struct BraceTable {
+  std::array<BraceClass, 256> kind{};
+  constexpr BraceTable() {
+    for (auto& k : kind) k = kTermCharacter;
+    for (char c : std::string_view("+-*/%&|^<>")) kind[static_cast<unsigned char>(c)] = kOperator;
+    kind['('] = kOpening;
+    kind[')'] = kClosing;
+    kind['}'] = kEnd;
   }
-}
+};
+constexpr BraceTable kBrace;
+
+bool isOperator(char c) { return kBrace.kind[static_cast<unsigned char>(c)] == kOperator; }
 
 bool underDirective(const RunState& run) {
   std::uint16_t index = run.fields.templateIndex;
@@ -138,31 +146,34 @@ class BracedEvaluator {
     std::size_t termStart = 1;
     for (std::size_t i = 1; i < text.size(); ++i) {
       const char c = text[i];
-      if (c == '(') {
-        finishTerm(text, termStart, i);
-        pushOperator('(');
-      } else if (c == ')') {
-        finishTerm(text, termStart, i);
-        while (values_ > 1 && operators_ > 0 && operatorStack_[operators_ - 1] != '(') apply();
-        if (operators_ > 0) --operators_;
-      } else if (isOperator(c)) {
-        finishTerm(text, termStart, i);
-        while (values_ > 1 && operators_ > 0 &&
-               precedenceClass(operatorStack_[operators_ - 1]) >= precedenceClass(c)) {
-          apply();
-        }
-        pushOperator(c);
-      } else if (c == '}') {
-        finishTerm(text, termStart, i);
-        while (values_ > 1 && operators_ > 0) apply();
-        if (values_ == 1) {
-          run_.expressionValue = valueStack_[0];
-        } else {
-          run_.parameterError = true;
-        }
-        return;
-      } else {
-        continue;  // part of the pending term
+      switch (kBrace.kind[static_cast<unsigned char>(c)]) {
+        case kTermCharacter: continue;  // part of the pending term
+        case kOpening:
+          finishTerm(text, termStart, i);
+          pushOperator('(');
+          break;
+        case kClosing:
+          finishTerm(text, termStart, i);
+          while (values_ > 1 && operators_ > 0 && operatorStack_[operators_ - 1] != '(') apply();
+          if (operators_ > 0) --operators_;
+          break;
+        case kOperator:
+          finishTerm(text, termStart, i);
+          while (values_ > 1 && operators_ > 0 &&
+                 precedenceClass(operatorStack_[operators_ - 1]) >= precedenceClass(c)) {
+            apply();
+          }
+          pushOperator(c);
+          break;
+        case kEnd:
+          finishTerm(text, termStart, i);
+          while (values_ > 1 && operators_ > 0) apply();
+          if (values_ == 1) {
+            run_.expressionValue = valueStack_[0];
+          } else {
+            run_.parameterError = true;
+          }
+          return;
       }
       termStart = i + 1;
     }
