@@ -197,9 +197,9 @@ void ListingWriter::writePageHeader() {
   writeRaw("");
   char digits[8];
   const auto end = std::to_chars(digits, digits + sizeof digits, pageNumber_).ptr;
-  std::string title = titlePrefix_;
-  title.append(digits, end);
-  writeRaw(title);
+  pageTitle_.assign(titlePrefix_);  // not scratch_: it may hold the line waiting for this page
+  pageTitle_.append(digits, end);
+  writeRaw(pageTitle_);
   writeRaw(headerText_);
   writeRaw(subheaderText_);
   writeRaw("");
@@ -210,7 +210,12 @@ void ListingWriter::writePageHeader() {
 bool ListingWriter::writeListingLine(std::string_view text, bool numbered) {
   if (file_ == nullptr) return true;
   if (numbered && droppedByFullStop(text)) return false;
-  std::string continuation;
+  // Each continuation is shorter than the line it comes from (the cut is
+  // at least pageWidth - 8 >= 30 characters in, the indent 29), so one
+  // buffer of the text's size holds them all, each built over the last.
+  char local[1024];
+  std::unique_ptr<char[]> large;
+  char* continuation = local;
   std::string_view current = text;
   for (;;) {
     // `>=` rather than `==`: a PAGELENGTH lowered below the lines already
@@ -233,12 +238,18 @@ bool ListingWriter::writeListingLine(std::string_view text, bool numbered) {
     }
     writeRaw(current.substr(0, cut));
     ++linesOnPage_;
+    // The indent of 29 blanks, the remainder, and blanks in front of a
+    // short one so that it ends at the right margin.
     const std::string_view remainder = current.substr(cut);
-    std::string next(kContinuationIndent, ' ');
-    next.append(remainder);
-    if (next.size() < pageWidth_) next.insert(0, pageWidth_ - next.size(), ' ');
-    continuation.swap(next);
-    current = continuation;
+    const std::size_t length = std::max<std::size_t>(kContinuationIndent + remainder.size(), pageWidth_);
+    if (continuation == local && length > sizeof local) {
+      large = std::make_unique<char[]>(text.size());
+      continuation = large.get();
+    }
+    const std::size_t lead = length - remainder.size();
+    std::memmove(continuation + lead, remainder.data(), remainder.size());
+    std::memset(continuation, ' ', lead);
+    current = std::string_view(continuation, length);
   }
 }
 

@@ -126,6 +126,7 @@ class ListingWriter {
   std::string subheaderText_;
   std::uint16_t lineNumber_ = 1;  // listingLineNumber
   std::string scratch_;           // the line being built, reused
+  std::string pageTitle_;         // the title line of a page header, reused
 };
 
 }  // namespace vorn::asm_
