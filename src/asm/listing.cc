@@ -21,6 +21,18 @@ constexpr std::size_t kCycleTextColumn = 28;
 // Continuation lines of a wrapped line start with this many blanks.
 constexpr std::size_t kContinuationIndent = 29;
 
+// The two hex digits of every byte value.
+struct HexPairs {
+  char pair[256][2];
+  constexpr HexPairs() : pair{} {
+    for (int v = 0; v < 256; ++v) {
+      pair[v][0] = kHexDigits[v >> 4];
+      pair[v][1] = kHexDigits[v & 0x0F];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
+
 // Appends to a fixed buffer; the callers size it for their longest line.
 struct LineBuilder {
   char* data;
@@ -36,8 +48,8 @@ struct LineBuilder {
     length += s.size();
   }
   void hex2(std::uint8_t value) {
-    put(kHexDigits[value >> 4]);
-    put(kHexDigits[value & 0x0F]);
+    std::memcpy(data + length, kHexPairs.pair[value], 2);
+    length += 2;
   }
   void hex4(std::uint16_t value) {
     hex2(static_cast<std::uint8_t>(value >> 8));
@@ -50,6 +62,16 @@ struct LineBuilder {
     const auto count = static_cast<std::size_t>(end - digits);
     if (count < width) blanks(width - count);
     text({digits, count});
+  }
+  // The line number as kept in decimal beside it: the field's last
+  // `width` characters.
+  void number(const char (&field)[5], std::size_t width) {
+    if (width == 4) {
+      std::memcpy(data + length, field + 1, 4);
+    } else {
+      std::memcpy(data + length, field, 5);
+    }
+    length += width;
   }
   std::string_view view() const { return {data, length}; }
 };
@@ -108,7 +130,7 @@ bool ListingWriter::createListingFile(const std::string& path, std::string_view 
   forceNewPage_ = false;
   headerText_.clear();
   subheaderText_.clear();
-  lineNumber_ = 1;
+  setLineNumber(1);
 
   // "NAME.ASM            " "   Assembled with VORN   " "mm/dd/yyyy" "  " "hh:mm" "  PAGE "
   titlePrefix_.assign(platform::fileNamePart(sourceName));
@@ -253,6 +275,33 @@ bool ListingWriter::writeListingLine(std::string_view text, bool numbered) {
   }
 }
 
+void ListingWriter::setLineNumber(std::uint16_t number) {
+  lineNumber_ = number;
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  const auto count = static_cast<std::size_t>(end - digits);
+  std::memset(lineNumberField_, ' ', sizeof lineNumberField_);
+  std::memcpy(lineNumberField_ + sizeof lineNumberField_ - count, digits, count);
+  lineNumberWidth_ = static_cast<std::uint8_t>(std::max<std::size_t>(count, 4));
+}
+
+void ListingWriter::nextLineNumber() {
+  ++lineNumber_;
+  if (lineNumber_ == 0) {  // 16 bits: 65535 is followed by 0
+    setLineNumber(0);
+    return;
+  }
+  // Counting up in the decimal field itself.
+  int i = sizeof lineNumberField_ - 1;
+  while (lineNumberField_[i] == '9') lineNumberField_[i--] = '0';
+  if (lineNumberField_[i] == ' ') {
+    lineNumberField_[i] = '1';
+    if (sizeof lineNumberField_ - i > lineNumberWidth_) ++lineNumberWidth_;
+  } else {
+    ++lineNumberField_[i];
+  }
+}
+
 void ListingWriter::writeFirstPageHeader() {
   forceNewPage_ = false;
   if (file_ == nullptr) return;
@@ -293,11 +342,11 @@ void ListingWriter::listCodeLine(std::uint16_t address, const std::uint8_t* code
     }
   }
   out.blanks(2);
-  out.number(lineNumber_, 4);
+  out.number(lineNumberField_, lineNumberWidth_);
   out.blanks(2);
   out.text(source);
   if (!writeBuiltLine(out.view(), true)) return;  // the full-stop rule
-  ++lineNumber_;
+  nextLineNumber();
 
   // Bytes 5 onward, four to a line, under the byte column of the first.
   char more[32];
@@ -326,10 +375,10 @@ void ListingWriter::listPlainLine(std::uint16_t address, bool macroCall, bool cy
   }
   if (cycleCounterOn) out.blanks(5);
   out.blanks(2);
-  out.number(lineNumber_, 4);
+  out.number(lineNumberField_, lineNumberWidth_);
   out.blanks(2);
   out.text(source);
-  if (writeBuiltLine(out.view(), true)) ++lineNumber_;
+  if (writeBuiltLine(out.view(), true)) nextLineNumber();
 }
 
 void ListingWriter::listSymbolTable(const SymbolTable& symbols) {
