@@ -20,6 +20,7 @@ std::string_view trimmedName(const Name& name) {
 }
 
 void SymbolTable::reset(std::pmr::memory_resource* arena) {
+  recent_.fill(Recent{});
   arena_ = arena;
   hashes_ = nullptr;
   nodes_ = nullptr;
@@ -64,7 +65,12 @@ std::uint32_t SymbolTable::slotOf(const Name& name, std::uint32_t hash) const {
 
 SymbolNode* SymbolTable::find(const Name& name) const {
   if (count_ == 0) return nullptr;
-  return nodes_[slotOf(name, hashOf(name))];
+  const std::uint32_t hash = hashOf(name);
+  const Recent& recent = recent_[hash & (kRecentSlots - 1)];
+  if (recent.hash == hash && sameName(recent.node->name, name)) return recent.node;
+  SymbolNode* node = nodes_[slotOf(name, hash)];
+  if (node != nullptr) recent_[hash & (kRecentSlots - 1)] = Recent{hash, node};
+  return node;
 }
 
 void SymbolTable::grow() {
@@ -97,6 +103,7 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   hashes_[i] = hash;
   nodes_[i] = node;
   ++count_;
+  recent_[hash & (kRecentSlots - 1)] = Recent{hash, node};
   return node;
 }
 

@@ -83,6 +83,17 @@ class SymbolTable {
   static std::uint32_t hashOf(const Name& name);
   void grow();
 
+  // The nodes found or inserted last, by the low bits of their hash: most
+  // lookups are of names defined or used a few lines before, and this small
+  // table stays in the cache where the slot arrays of a large program
+  // cannot (a probe there costs two or three misses).
+  struct Recent {
+    std::uint32_t hash = 0;  // 0: empty
+    SymbolNode* node = nullptr;
+  };
+  static constexpr std::uint32_t kRecentSlots = 4096;
+  mutable std::array<Recent, kRecentSlots> recent_{};  // a cache: find() stays const
+
   // Open addressing over two parallel arrays: a probe reads the 32-bit
   // hashes (a small, dense array) and looks at a node only on a hash match.
   std::pmr::memory_resource* arena_ = nullptr;
