@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "asm/assembly_fixture.h"
 
 namespace vorn::asm_ {
@@ -40,6 +44,20 @@ TEST(Numbers, AnEarlierErrorOnTheLineGivesZero) {
   EXPECT_EQ(parseNumber(*run, "1Z"), 0);
   EXPECT_TRUE(run->parameterError);
   EXPECT_EQ(parseNumber(*run, "12"), 0);
+}
+
+// Every length: the text's characters, then blanks to 16; nothing past the
+// text is read (the text ends a heap block of its own size).
+TEST(Symbols, NamesOfEveryLength) {
+  constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTU";
+  for (std::size_t n = 0; n <= letters.size(); ++n) {
+    auto block = std::make_unique<char[]>(n + 1);
+    std::copy_n(letters.begin(), n, block.get() + 1);
+    const Name name = makeName(std::string_view(block.get() + 1, n));
+    std::string expected(letters.substr(0, std::min<std::size_t>(n, 16)));
+    expected.resize(16, ' ');
+    EXPECT_EQ(std::string(name.data(), 16), expected) << n;
+  }
 }
 
 TEST(Symbols, InOrderWalkAndLookups) {

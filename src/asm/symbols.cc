@@ -7,12 +7,6 @@
 
 namespace vorn::asm_ {
 
-Name makeName(std::string_view text) {
-  Name name = kBlankName;
-  std::memcpy(name.data(), text.data(), std::min<std::size_t>(text.size(), name.size()));
-  return name;
-}
-
 std::string_view trimmedName(const Name& name) {
   std::size_t n = name.size();
   while (n > 0 && name[n - 1] == ' ') --n;

@@ -8,6 +8,7 @@
 // All memory comes from the run's arena and is never freed singly.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -18,8 +19,39 @@ namespace vorn::asm_ {
 
 using Name = std::array<char, 16>;
 
-// A blank-padded name of the first 16 characters of text.
-Name makeName(std::string_view text);
+// A blank-padded name of the first 16 characters of text. Reads only the
+// text's own bytes, in a few overlapping word loads rather than a copy.
+inline Name makeName(std::string_view text) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  const std::size_t n = text.size() < 16 ? text.size() : 16;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::uint64_t low = kBlanks;
+  std::uint64_t high = kBlanks;
+  static_assert(std::endian::native == std::endian::little, "names are built as little-endian words");
+  if (n >= 8) {
+    std::memcpy(&low, p, 8);
+    if (n > 8) {
+      std::uint64_t tail;
+      std::memcpy(&tail, p + n - 8, 8);  // ends with the name's last character
+      const std::size_t more = n - 8;
+      high = tail >> (8 * (8 - more));
+      if (more < 8) high |= kBlanks << (8 * more);
+    }
+  } else if (n >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);  // overlaps head with the same bytes
+    low = head | (std::uint64_t{tail} << (8 * (n - 4))) | (kBlanks << (8 * n));
+  } else if (n > 0) {
+    low = std::uint64_t{p[0]} | (std::uint64_t{p[n / 2]} << (8 * (n / 2))) |
+          (std::uint64_t{p[n - 1]} << (8 * (n - 1))) | (kBlanks << (8 * n));
+  }
+  Name name;
+  std::memcpy(name.data(), &low, 8);
+  std::memcpy(name.data() + 8, &high, 8);
+  return name;
+}
 // The name with its trailing blanks removed.
 std::string_view trimmedName(const Name& name);
 
