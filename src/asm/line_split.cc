@@ -88,7 +88,7 @@ void splitLine(RunState& run) {
   const int n = run.line.normalLength;
   auto store = [&](int j) {
     label.storeTo(f.label);
-    pattern.storeTo(f.pattern);
+    pattern.storeTo(f.pattern);  // the operation alone, when the line stops early
     f.hasLabel = hasLabel;
     f.hasOperation = j > 0;
     f.operandCount = static_cast<std::uint16_t>(count);
@@ -120,8 +120,12 @@ void splitLine(RunState& run) {
   const int operationLength = j;
   ++i;
   ++j;
+  // The operand punctuation goes into a character buffer after the
+  // operation's words (a byte store each, none into a register word).
+  alignas(8) char tail[16];
+  pattern.storeTo(*reinterpret_cast<Name*>(tail));
   auto put = [&](char c) {
-    if (j < 16) pattern.set(j, c);
+    if (j < 16) tail[j] = c;
     ++j;
   };
 
@@ -160,6 +164,7 @@ void splitLine(RunState& run) {
         if (close >= n) {
           run.raise(kFatalBraceNotFound);
           store(operationLength);
+          std::memcpy(f.pattern.data(), tail, 16);
           return;
         }
         if (k == 0) start = i;
@@ -198,6 +203,7 @@ void splitLine(RunState& run) {
   // to 50) has no closing blank; its last word still counts.
   if (count < kMaxOperands) closeWord(true);
   store(operationLength);
+  std::memcpy(f.pattern.data(), tail, 16);
 }
 
 void lookUpTemplate(RunState& run) {
