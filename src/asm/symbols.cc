@@ -16,6 +16,7 @@ std::string_view trimmedName(const Name& name) {
 void SymbolTable::reset(std::pmr::memory_resource* arena) {
   recent_.fill(Recent{});
   arena_ = arena;
+  tags_ = nullptr;
   hashes_ = nullptr;
   nodes_ = nullptr;
   capacity_ = 0;
@@ -50,8 +51,10 @@ std::uint32_t SymbolTable::hashOf(const Name& name) {
 }
 
 std::uint32_t SymbolTable::slotOf(const Name& name, std::uint32_t hash) const {
+  const std::uint8_t tag = tagOf(hash);
   std::uint32_t i = hash & (capacity_ - 1);
-  while (hashes_[i] != 0 && (hashes_[i] != hash || !sameName(nodes_[i]->name, name))) {
+  while (tags_[i] != 0 &&
+         (tags_[i] != tag || hashes_[i] != hash || !sameName(nodes_[i]->name, name))) {
     i = (i + 1) & (capacity_ - 1);
   }
   return i;
@@ -62,26 +65,30 @@ SymbolNode* SymbolTable::find(const Name& name) const {
   const std::uint32_t hash = hashOf(name);
   const Recent& recent = recent_[hash & (kRecentSlots - 1)];
   if (recent.hash == hash && sameName(recent.node->name, name)) return recent.node;
-  SymbolNode* node = nodes_[slotOf(name, hash)];
-  if (node != nullptr) recent_[hash & (kRecentSlots - 1)] = Recent{hash, node};
+  const std::uint32_t i = slotOf(name, hash);
+  if (tags_[i] == 0) return nullptr;
+  SymbolNode* node = nodes_[i];
+  recent_[hash & (kRecentSlots - 1)] = Recent{hash, node};
   return node;
 }
 
 void SymbolTable::grow() {
+  std::uint8_t* oldTags = tags_;
   std::uint32_t* oldHashes = hashes_;
   SymbolNode** oldNodes = nodes_;
   const std::uint32_t oldCapacity = capacity_;
   capacity_ = capacity_ == 0 ? 256 : capacity_ * 2;
+  tags_ = static_cast<std::uint8_t*>(arena_->allocate(capacity_, alignof(std::uint8_t)));
   hashes_ = static_cast<std::uint32_t*>(
       arena_->allocate(sizeof(std::uint32_t) * capacity_, alignof(std::uint32_t)));
   nodes_ = static_cast<SymbolNode**>(
       arena_->allocate(sizeof(SymbolNode*) * capacity_, alignof(SymbolNode*)));
-  std::fill(hashes_, hashes_ + capacity_, 0u);
-  std::fill(nodes_, nodes_ + capacity_, nullptr);
+  std::fill(tags_, tags_ + capacity_, std::uint8_t{0});
   for (std::uint32_t i = 0; i < oldCapacity; ++i) {
-    if (oldHashes[i] == 0) continue;
+    if (oldTags[i] == 0) continue;
     std::uint32_t j = oldHashes[i] & (capacity_ - 1);
-    while (hashes_[j] != 0) j = (j + 1) & (capacity_ - 1);
+    while (tags_[j] != 0) j = (j + 1) & (capacity_ - 1);
+    tags_[j] = oldTags[i];
     hashes_[j] = oldHashes[i];
     nodes_[j] = oldNodes[i];
   }
@@ -91,9 +98,10 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   if ((count_ + 1) * 2 > capacity_) grow();
   const std::uint32_t hash = hashOf(name);
   const std::uint32_t i = slotOf(name, hash);
-  if (hashes_[i] != 0) return nullptr;
+  if (tags_[i] != 0) return nullptr;
   void* memory = arena_->allocate(sizeof(SymbolNode), alignof(SymbolNode));
   auto* node = new (memory) SymbolNode{name, value};
+  tags_[i] = tagOf(hash);
   hashes_[i] = hash;
   nodes_[i] = node;
   ++count_;
@@ -113,7 +121,7 @@ void SymbolTable::forEachInOrder(const std::function<void(const SymbolNode&)>& v
   std::vector<Keyed> nodes;
   nodes.reserve(count_);
   for (std::uint32_t i = 0; i < capacity_; ++i) {
-    if (hashes_[i] == 0) continue;
+    if (tags_[i] == 0) continue;
     std::uint64_t words[2];
     std::memcpy(words, nodes_[i]->name.data(), 16);
     nodes.push_back(Keyed{__builtin_bswap64(words[0]), __builtin_bswap64(words[1]), nodes_[i]});

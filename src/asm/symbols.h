@@ -126,10 +126,17 @@ class SymbolTable {
   static constexpr std::uint32_t kRecentSlots = 4096;
   mutable std::array<Recent, kRecentSlots> recent_{};  // a cache: find() stays const
 
-  // Open addressing over two parallel arrays: a probe reads the 32-bit
-  // hashes (a small, dense array) and looks at a node only on a hash match.
+  // Open addressing over three parallel arrays. A probe reads one byte of
+  // the hash (a dense array that stays in the cache for tens of thousands
+  // of symbols), and the whole hash and the node only on a match; so adding
+  // a new name touches no line it has to wait for. 0 marks an empty slot.
+  static std::uint8_t tagOf(std::uint32_t hash) {
+    const auto tag = static_cast<std::uint8_t>(hash >> 24);
+    return tag == 0 ? 1 : tag;
+  }
   std::pmr::memory_resource* arena_ = nullptr;
-  std::uint32_t* hashes_ = nullptr;
+  std::uint8_t* tags_ = nullptr;
+  std::uint32_t* hashes_ = nullptr;  // kept for growing without the nodes
   SymbolNode** nodes_ = nullptr;
   std::uint32_t capacity_ = 0;  // a power of two
   std::uint32_t count_ = 0;
