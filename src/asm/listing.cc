@@ -383,14 +383,13 @@ void ListingWriter::listPlainLine(std::uint16_t address, bool macroCall, bool cy
 
 void ListingWriter::listSymbolTable(const SymbolTable& symbols) {
   if (file_ == nullptr) return;
-  symbols.forEachInOrder([this](const SymbolNode& node) {
-    char line[32];
-    LineBuilder out{line};
-    out.text({node.name.data(), node.name.size()});
+  for (const SymbolNode* node : symbols.inOrder()) {
+    LineBuilder out{lineSpace(32)};
+    out.text({node->name.data(), node->name.size()});
     out.put(' ');
-    out.hex4(node.value);
-    writeListingLine(out.view(), false);
-  });
+    out.hex4(node->value);
+    writeBuiltLine(out.view(), false);
+  }
 }
 
 void ListingWriter::writeSymbolSection(const SymbolTable& symbols) {

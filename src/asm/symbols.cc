@@ -109,27 +109,33 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   return node;
 }
 
-void SymbolTable::forEachInOrder(const std::function<void(const SymbolNode&)>& visit) const {
+std::vector<const SymbolNode*> SymbolTable::inOrder() const {
   // Sorted on keys held beside the node pointers: each name as two
   // big-endian words, whose integer order is the names' byte order, so the
-  // sort compares integers and never follows a pointer.
+  // sort compares integers and never follows a pointer. The nodes are
+  // scattered in memory in slot order: each is fetched a few slots ahead.
   struct Keyed {
     std::uint64_t high;
     std::uint64_t low;
     const SymbolNode* node;
   };
-  std::vector<Keyed> nodes;
-  nodes.reserve(count_);
+  std::vector<Keyed> keyed;
+  keyed.reserve(count_);
+  constexpr std::uint32_t kAhead = 16;
   for (std::uint32_t i = 0; i < capacity_; ++i) {
+    if (i + kAhead < capacity_ && tags_[i + kAhead] != 0) __builtin_prefetch(nodes_[i + kAhead]);
     if (tags_[i] == 0) continue;
     std::uint64_t words[2];
     std::memcpy(words, nodes_[i]->name.data(), 16);
-    nodes.push_back(Keyed{__builtin_bswap64(words[0]), __builtin_bswap64(words[1]), nodes_[i]});
+    keyed.push_back(Keyed{__builtin_bswap64(words[0]), __builtin_bswap64(words[1]), nodes_[i]});
   }
-  std::sort(nodes.begin(), nodes.end(), [](const Keyed& a, const Keyed& b) {
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     return a.high != b.high ? a.high < b.high : a.low < b.low;
   });
-  for (const Keyed& keyed : nodes) visit(*keyed.node);
+  std::vector<const SymbolNode*> nodes;
+  nodes.reserve(keyed.size());
+  for (const Keyed& k : keyed) nodes.push_back(k.node);
+  return nodes;
 }
 
 }  // namespace vorn::asm_

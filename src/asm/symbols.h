@@ -11,9 +11,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory_resource>
 #include <string_view>
+#include <vector>
 
 namespace vorn::asm_ {
 
@@ -107,8 +107,13 @@ class SymbolTable {
   bool empty() const { return count_ == 0; }
   std::uint32_t size() const { return count_; }
 
+  // Every node, in ascending order of name.
+  std::vector<const SymbolNode*> inOrder() const;
   // Calls visit for every node in ascending order of name.
-  void forEachInOrder(const std::function<void(const SymbolNode&)>& visit) const;
+  template <typename Visit>
+  void forEachInOrder(Visit&& visit) const {
+    for (const SymbolNode* node : inOrder()) visit(*node);
+  }
 
  private:
   std::uint32_t slotOf(const Name& name, std::uint32_t hash) const;
