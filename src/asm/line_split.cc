@@ -218,6 +218,11 @@ void lookUpTemplate(RunState& run) {
 
 void defineLabel(RunState& run) {
   LineFields& f = run.fields;
+  if (run.symbols.full()) {
+    run.raise(kFatalTooManyLabels);  // the driver stops the pass at once
+    f.hasLabel = false;
+    return;
+  }
   SymbolNode* node = run.symbols.insert(f.label, run.locationCounter);
   if (node == nullptr) {
     f.hasLabel = false;

@@ -47,6 +47,7 @@ enum FatalCode : std::uint16_t {
   kFatalDsParameter = 6,
   kFatalEquParameter = 7,
   kFatalOrgParameter = 8,
+  kFatalTooManyLabels = 11,  // more names than the symbol table can number
   kFatalMacroParameter = 15,
   kFatalMacroLabelTooLong = 16,
   kFatalIncludeNotFound = 17,

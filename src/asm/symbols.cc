@@ -16,11 +16,11 @@ std::string_view trimmedName(const Name& name) {
 void SymbolTable::reset(std::pmr::memory_resource* arena) {
   recent_.fill(Recent{});
   arena_ = arena;
-  tags_ = nullptr;
-  hashes_ = nullptr;
-  nodes_ = nullptr;
+  slots_ = nullptr;
   capacity_ = 0;
   count_ = 0;
+  blocks_ = nullptr;
+  blockCapacity_ = 0;
 }
 
 std::uint32_t SymbolTable::hashOf(const Name& name) {
@@ -51,10 +51,14 @@ std::uint32_t SymbolTable::hashOf(const Name& name) {
 }
 
 std::uint32_t SymbolTable::slotOf(const Name& name, std::uint32_t hash) const {
-  const std::uint8_t tag = tagOf(hash);
+  const std::uint32_t tag = tagOf(hash);
+  constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
   std::uint32_t i = hash & (capacity_ - 1);
-  while (tags_[i] != 0 &&
-         (tags_[i] != tag || hashes_[i] != hash || !sameName(nodes_[i]->name, name))) {
+  while (slots_[i] != 0) {
+    if ((slots_[i] & ~kIndexMask) == tag) {
+      const SymbolNode& candidate = node(slots_[i] & kIndexMask);
+      if (candidate.hash == hash && sameName(candidate.name, name)) break;
+    }
     i = (i + 1) & (capacity_ - 1);
   }
   return i;
@@ -65,32 +69,24 @@ SymbolNode* SymbolTable::find(const Name& name) const {
   const std::uint32_t hash = hashOf(name);
   const Recent& recent = recent_[hash & (kRecentSlots - 1)];
   if (recent.hash == hash && sameName(recent.node->name, name)) return recent.node;
-  const std::uint32_t i = slotOf(name, hash);
-  if (tags_[i] == 0) return nullptr;
-  SymbolNode* node = nodes_[i];
-  recent_[hash & (kRecentSlots - 1)] = Recent{hash, node};
-  return node;
+  const std::uint32_t slot = slots_[slotOf(name, hash)];
+  if (slot == 0) return nullptr;
+  SymbolNode* found = &node(slot & ((1u << kIndexBits) - 1));
+  recent_[hash & (kRecentSlots - 1)] = Recent{hash, found};
+  return found;
 }
 
 void SymbolTable::grow() {
-  std::uint8_t* oldTags = tags_;
-  std::uint32_t* oldHashes = hashes_;
-  SymbolNode** oldNodes = nodes_;
-  const std::uint32_t oldCapacity = capacity_;
   capacity_ = capacity_ == 0 ? 256 : capacity_ * 2;
-  tags_ = static_cast<std::uint8_t*>(arena_->allocate(capacity_, alignof(std::uint8_t)));
-  hashes_ = static_cast<std::uint32_t*>(
+  slots_ = static_cast<std::uint32_t*>(
       arena_->allocate(sizeof(std::uint32_t) * capacity_, alignof(std::uint32_t)));
-  nodes_ = static_cast<SymbolNode**>(
-      arena_->allocate(sizeof(SymbolNode*) * capacity_, alignof(SymbolNode*)));
-  std::fill(tags_, tags_ + capacity_, std::uint8_t{0});
-  for (std::uint32_t i = 0; i < oldCapacity; ++i) {
-    if (oldTags[i] == 0) continue;
-    std::uint32_t j = oldHashes[i] & (capacity_ - 1);
-    while (tags_[j] != 0) j = (j + 1) & (capacity_ - 1);
-    tags_[j] = oldTags[i];
-    hashes_[j] = oldHashes[i];
-    nodes_[j] = oldNodes[i];
+  std::fill(slots_, slots_ + capacity_, 0u);
+  // The nodes in their order, each with its hash: no old slot is read.
+  for (std::uint32_t index = 0; index < count_; ++index) {
+    const std::uint32_t hash = node(index).hash;
+    std::uint32_t j = hash & (capacity_ - 1);
+    while (slots_[j] != 0) j = (j + 1) & (capacity_ - 1);
+    slots_[j] = tagOf(hash) | index;
   }
 }
 
@@ -98,22 +94,34 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   if ((count_ + 1) * 2 > capacity_) grow();
   const std::uint32_t hash = hashOf(name);
   const std::uint32_t i = slotOf(name, hash);
-  if (tags_[i] != 0) return nullptr;
-  void* memory = arena_->allocate(sizeof(SymbolNode), alignof(SymbolNode));
-  auto* node = new (memory) SymbolNode{name, value};
-  tags_[i] = tagOf(hash);
-  hashes_[i] = hash;
-  nodes_[i] = node;
+  if (slots_[i] != 0) return nullptr;
+  const std::uint32_t index = count_;
+  if ((index >> kBlockShift) >= blockCapacity_) {
+    // More blocks: the list of them doubles (the old one stays in the arena).
+    const std::uint32_t more = blockCapacity_ == 0 ? 16 : blockCapacity_ * 2;
+    auto** blocks = static_cast<NodeBlock**>(
+        arena_->allocate(sizeof(NodeBlock*) * more, alignof(NodeBlock*)));
+    std::copy(blocks_, blocks_ + blockCapacity_, blocks);
+    blocks_ = blocks;
+    blockCapacity_ = more;
+  }
+  if ((index & (kBlockNodes - 1)) == 0) {
+    blocks_[index >> kBlockShift] =
+        new (arena_->allocate(sizeof(NodeBlock), alignof(NodeBlock))) NodeBlock;
+  }
+  SymbolNode* created = &node(index);
+  *created = SymbolNode{name, value, hash};
+  slots_[i] = tagOf(hash) | index;
   ++count_;
-  recent_[hash & (kRecentSlots - 1)] = Recent{hash, node};
-  return node;
+  recent_[hash & (kRecentSlots - 1)] = Recent{hash, created};
+  return created;
 }
 
 std::vector<const SymbolNode*> SymbolTable::inOrder() const {
   // Sorted on keys held beside the node pointers: each name as two
   // big-endian words, whose integer order is the names' byte order, so the
-  // sort compares integers and never follows a pointer. The nodes are
-  // scattered in memory in slot order: each is fetched a few slots ahead.
+  // sort compares integers and never follows a pointer. The nodes are read
+  // in their order, block by block.
   struct Keyed {
     std::uint64_t high;
     std::uint64_t low;
@@ -121,13 +129,11 @@ std::vector<const SymbolNode*> SymbolTable::inOrder() const {
   };
   std::vector<Keyed> keyed;
   keyed.reserve(count_);
-  constexpr std::uint32_t kAhead = 16;
-  for (std::uint32_t i = 0; i < capacity_; ++i) {
-    if (i + kAhead < capacity_ && tags_[i + kAhead] != 0) __builtin_prefetch(nodes_[i + kAhead]);
-    if (tags_[i] == 0) continue;
+  for (std::uint32_t index = 0; index < count_; ++index) {
+    const SymbolNode& n = node(index);
     std::uint64_t words[2];
-    std::memcpy(words, nodes_[i]->name.data(), 16);
-    keyed.push_back(Keyed{__builtin_bswap64(words[0]), __builtin_bswap64(words[1]), nodes_[i]});
+    std::memcpy(words, n.name.data(), 16);
+    keyed.push_back(Keyed{__builtin_bswap64(words[0]), __builtin_bswap64(words[1]), &n});
   }
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     return a.high != b.high ? a.high < b.high : a.low < b.low;

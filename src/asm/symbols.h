@@ -92,6 +92,7 @@ inline bool sameName(const Name& a, const Name& b) {
 struct SymbolNode {
   Name name{};
   std::uint16_t value = 0;
+  std::uint32_t hash = 0;  // the table's, kept for growing it
 };
 
 class SymbolTable {
@@ -102,7 +103,10 @@ class SymbolTable {
   // The node of `name`, or null.
   SymbolNode* find(const Name& name) const;
   // Inserts a node with `value`; returns null when the name already exists.
+  // At most kCapacity names (insert must not be called when full()).
   SymbolNode* insert(const Name& name, std::uint16_t value);
+  static constexpr std::uint32_t kCapacity = (1u << 24) - 1;
+  bool full() const { return count_ >= kCapacity; }
 
   bool empty() const { return count_ == 0; }
   std::uint32_t size() const { return count_; }
@@ -122,8 +126,8 @@ class SymbolTable {
 
   // The nodes found or inserted last, by the low bits of their hash: most
   // lookups are of names defined or used a few lines before, and this small
-  // table stays in the cache where the slot arrays of a large program
-  // cannot (a probe there costs two or three misses).
+  // table stays in the cache where the slot array of a large program
+  // cannot.
   struct Recent {
     std::uint32_t hash = 0;  // 0: empty
     SymbolNode* node = nullptr;
@@ -131,20 +135,32 @@ class SymbolTable {
   static constexpr std::uint32_t kRecentSlots = 4096;
   mutable std::array<Recent, kRecentSlots> recent_{};  // a cache: find() stays const
 
-  // Open addressing over three parallel arrays. A probe reads one byte of
-  // the hash (a dense array that stays in the cache for tens of thousands
-  // of symbols), and the whole hash and the node only on a match; so adding
-  // a new name touches no line it has to wait for. 0 marks an empty slot.
-  static std::uint8_t tagOf(std::uint32_t hash) {
-    const auto tag = static_cast<std::uint8_t>(hash >> 24);
-    return tag == 0 ? 1 : tag;
+  // The nodes, side by side in blocks in the order of their definition,
+  // numbered from 0.
+  static constexpr std::uint32_t kBlockShift = 10;
+  static constexpr std::uint32_t kBlockNodes = 1u << kBlockShift;
+  struct NodeBlock {
+    SymbolNode nodes[kBlockNodes];
+  };
+  SymbolNode& node(std::uint32_t index) const {
+    return blocks_[index >> kBlockShift]->nodes[index & (kBlockNodes - 1)];
+  }
+
+  // Open addressing over one array of 32-bit slots: the top byte of the
+  // name's hash (never 0) and the node's number below it; 0 marks an empty
+  // slot. A probe reads one slot, and a node only when the byte matches, so
+  // adding a name touches one line of the table and a lookup two lines.
+  static constexpr std::uint32_t kIndexBits = 24;
+  static std::uint32_t tagOf(std::uint32_t hash) {
+    const std::uint32_t tag = hash >> 24;
+    return (tag == 0 ? 1 : tag) << kIndexBits;
   }
   std::pmr::memory_resource* arena_ = nullptr;
-  std::uint8_t* tags_ = nullptr;
-  std::uint32_t* hashes_ = nullptr;  // kept for growing without the nodes
-  SymbolNode** nodes_ = nullptr;
+  std::uint32_t* slots_ = nullptr;
   std::uint32_t capacity_ = 0;  // a power of two
   std::uint32_t count_ = 0;
+  NodeBlock** blocks_ = nullptr;
+  std::uint32_t blockCapacity_ = 0;
 };
 
 }  // namespace vorn::asm_
