@@ -98,7 +98,10 @@ void evaluateTerm(RunState& run, std::string_view text) {
     run.expressionValue = run.locationCounter;
   } else if ((first >= '0' && first <= '9') || first == '$' || first == '!' || first == '@' ||
              first == '%') {
-    run.expressionValue = parseNumber(run, text);
+    std::uint16_t value;
+    // An earlier error on the line makes every literal 0 (parseNumber).
+    run.expressionValue =
+        !run.parameterError && quickNumber(text, run.numberBase, &value) ? value : parseNumber(run, text);
   } else if (first == '"') {
     evaluateString(run, text);
   } else {
@@ -234,10 +237,30 @@ int precedenceClass(char c) {
   }
 }
 
+// {A op B}, two terms around one operator and nothing else, the common
+// braced form: the same result as the braced scan, without its stacks.
+// False, having evaluated nothing, for any other text.
+bool evaluateTwoTerms(RunState& run, std::string_view text) {
+  const std::size_t n = text.size();
+  auto kindAt = [&](std::size_t i) { return kBrace.kind[static_cast<unsigned char>(text[i])]; };
+  std::size_t i = 1;
+  while (i < n && kindAt(i) == kTermCharacter) ++i;
+  if (i == 1 || i >= n || kindAt(i) != kOperator) return false;
+  std::size_t j = i + 1;
+  while (j < n && kindAt(j) == kTermCharacter) ++j;
+  if (j == i + 1 || j >= n || kindAt(j) != kEnd) return false;
+  if (text[1] == '{' || text[i + 1] == '{') return false;  // braces do not nest: the scan's error
+  evaluateTerm(run, text.substr(1, i - 1));
+  const std::uint16_t left = run.expressionValue;
+  evaluateTerm(run, text.substr(i + 1, j - i - 1));
+  run.expressionValue = applyBinary(run, text[i], left, run.expressionValue);
+  return true;
+}
+
 void evaluateText(RunState& run, std::string_view text) {
   run.stringLength = 0;
   if (!text.empty() && text[0] == '{') {
-    BracedEvaluator(run).evaluate(text);
+    if (!evaluateTwoTerms(run, text)) BracedEvaluator(run).evaluate(text);
   } else {
     evaluateTerm(run, text);
   }

@@ -83,6 +83,32 @@ NumberResult convertNumber(std::string_view digits, std::uint8_t defaultBase) {
   return result;
 }
 
+bool quickNumber(std::string_view digits, std::uint8_t defaultBase, std::uint16_t* value) {
+  const char* p = digits.data();
+  std::size_t n = digits.size();
+  if (n == 0 || n > 6) return false;
+  unsigned base = defaultBase;
+  if (const unsigned prefix = kMarks.prefix[static_cast<unsigned char>(p[0])]) {
+    base = prefix;
+    ++p;
+    --n;
+    if (n == 0) return false;
+  }
+  if (const unsigned suffix = kMarks.suffix[static_cast<unsigned char>(p[n - 1])]) {
+    base = suffix;
+    --n;
+  }
+  if (n == 0 || n > 4) return false;
+  unsigned total = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const unsigned digit = kDigitValue.value[static_cast<unsigned char>(p[k])];
+    if (digit >= base) return false;
+    total = total * base + digit;
+  }
+  *value = static_cast<std::uint16_t>(total);
+  return true;
+}
+
 std::uint16_t parseNumber(RunState& run, std::string_view digits) {
   NumberResult r = convertNumber(digits, run.numberBase);
   if (!r.ok) run.parameterError = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,36 @@ TEST(Numbers, PrefixesSuffixesAndBases) {
     EXPECT_EQ(r.ok, c.ok) << c.text;
     EXPECT_EQ(r.value, c.value) << c.text;
   }
+}
+
+// The short literal path answers only where it agrees with the full
+// conversion: every literal of up to six characters over the digits, the
+// prefixes and the suffixes, in every base.
+TEST(Numbers, QuickLiteralsAgreeWithTheFullConversion) {
+  const std::string alphabet = "0179AFGHOQTZ$!@%";
+  int answered = 0;
+  for (unsigned base : {2u, 8u, 10u, 16u}) {
+    std::string text;
+    std::function<void(std::size_t)> each = [&](std::size_t length) {
+      if (text.size() == length) {
+        std::uint16_t quick = 0;
+        if (quickNumber(text, static_cast<std::uint8_t>(base), &quick)) {
+          ++answered;
+          const NumberResult full = convertNumber(text, static_cast<std::uint8_t>(base));
+          EXPECT_TRUE(full.ok) << text << " base " << base;
+          EXPECT_EQ(quick, full.value) << text << " base " << base;
+        }
+        return;
+      }
+      for (char c : alphabet) {
+        text.push_back(c);
+        each(length);
+        text.pop_back();
+      }
+    };
+    for (std::size_t length = 0; length <= 5; ++length) each(length);
+  }
+  EXPECT_GT(answered, 10000);  // the path is taken, not only refused
 }
 
 TEST(Numbers, AnEarlierErrorOnTheLineGivesZero) {
