@@ -46,6 +46,9 @@ class Run {
   bool pass1();
   void endOfPass1();
   void pass2();
+  // Pass 2 from the records alone, reading no source (no listing, no
+  // progress): the lines done in full come with their normal form.
+  void pass2FromRecords();
 
  private:
   bool visible() const { return visible(run_.fields.macroCall); }
@@ -57,6 +60,28 @@ class Run {
   }
   // Pass 2 of a line that pass 1 finished.
   void replay(const LineRecords::Record& record);
+  // Pass 2 of a line split anew; false when the pass stops at once.
+  bool lineInFull();
+  // Pass 1: where the line just fetched stands, and the record of a line
+  // that pass 2 does in full, with what pass 2 needs to do it without
+  // reading the sources when it will not read them.
+  struct RedoPlace {
+    std::uint32_t position;
+    bool fromExpansion;
+    int level;
+    std::uint16_t lineCount;
+    std::uint32_t nameNumber;
+    bool kept;  // the normal form is in keptLine_, not in run.line
+  };
+  RedoPlace placeOfLine(bool fromExpansion) const {
+    const RunState& r = run_;
+    const SourceLevel& level = r.levels[r.level];
+    return RedoPlace{r.readerLines, fromExpansion, r.level, level.lineCount, level.nameNumber, false};
+  }
+  void keepLine(RedoPlace& place);
+  void addRedo(const RedoPlace& place);
+  std::array<char, kNormalCapacity> keptLine_{};
+  std::uint16_t keptLength_ = 0;
   bool labelInPlace() const {
     const RunState& r = run_;
     const SymbolNode* node = r.symbols.find(r.fields.label);
@@ -92,10 +117,14 @@ bool Run::pass1() {
         return false;
       }
     }
+    const bool fromExpansion = r.expandingMacro || r.lastMacroLine;
     if (!f.hasOperation) {
-      r.records.addPlain(r.readerLines);
+      r.records.addPlain(r.readerLines, fromExpansion);
       continue;
     }
+    // The line as it stands, before its step may read or open other lines
+    // (MACRO reads the body, INCLUDE opens a file).
+    RedoPlace place = placeOfLine(fromExpansion);
     lookUpTemplate(r);
     if (!f.hasOperation) startMacroCall(r);
     if (!f.hasOperation) {
@@ -103,8 +132,12 @@ bool Run::pass1() {
       return false;
     }
     if (f.macroCall) {
-      r.records.addRedo(r.readerLines);
+      addRedo(place);
       continue;
+    }
+    if (r.recordsCarryLines && !fromExpansion &&
+        opcodeTemplate(f.templateIndex).kind == kKindMacro) {
+      keepLine(place);  // the body's lines are read into the same buffer
     }
     const bool finished = encodeLinePass1(r);
     const OpcodeTemplate& entry = opcodeTemplate(f.templateIndex);
@@ -116,13 +149,14 @@ bool Run::pass1() {
     }
     if (finished) {
       const bool instruction = entry.kind < kFirstDirectiveKind;
-      r.records.addCode(r.readerLines,
+      r.records.addCode(place.position,
                         instruction ? LineRecords::Kind::kInstruction : LineRecords::Kind::kData,
                         entry.kind == kKindDirectOrExtended ||
                             entry.kind == kKindPrebyteDirectOrExtended,
-                        r.code.codeBytes.data(), static_cast<std::uint8_t>(r.code.codeLength));
+                        fromExpansion, r.code.codeBytes.data(),
+                        static_cast<std::uint8_t>(r.code.codeLength));
     } else {
-      r.records.addRedo(r.readerLines);
+      addRedo(place);
     }
   }
   return true;
@@ -207,7 +241,6 @@ void Run::replay(const LineRecords::Record& record) {
 
 void Run::pass2() {
   RunState& r = run_;
-  LineFields& f = r.fields;
   // A macro called on the last line is still expanded before the pass ends.
   while ((!r.endOfSource || r.expandingMacro) && r.fatalState == kFatalNone) {
     r.lastMacroLine = false;
@@ -226,55 +259,145 @@ void Run::pass2() {
       }
     }
     if (r.line.normalPending) normaliseLine(r.line);
-    splitLine(r);
-    if (r.expandingMacro || r.lastMacroLine) substituteArguments(r);
-    if (f.hasOperation) {
-      lookUpTemplate(r);
-      if (r.skipMacroBody) {
-        // Pass 1 only stored the body's lines: of its marker lines only the
-        // closing MACROEND is carried out, so both passes see the same code.
-        if (f.hasOperation && opcodeTemplate(f.templateIndex).kind != kKindMacroEnd) {
-          f.hasOperation = false;
-        }
-      } else if (!f.hasOperation) {
-        startMacroCall(r);
+    if (!lineInFull()) return;
+  }
+}
+
+bool Run::lineInFull() {
+  RunState& r = run_;
+  LineFields& f = r.fields;
+  splitLine(r);
+  if (r.expandingMacro || r.lastMacroLine) substituteArguments(r);
+  if (f.hasOperation) {
+    lookUpTemplate(r);
+    if (r.skipMacroBody) {
+      // Pass 1 only stored the body's lines: of its marker lines only the
+      // closing MACROEND is carried out, so both passes see the same code.
+      if (f.hasOperation && opcodeTemplate(f.templateIndex).kind != kKindMacroEnd) {
+        f.hasOperation = false;
       }
+    } else if (!f.hasOperation) {
+      startMacroCall(r);
     }
-    // Pass 1 gave every label the address of its line (an EQU line's label
-    // takes a value instead): a label elsewhere now means the passes did
-    // not read the same lines, and the code built on it would be wrong.
-    if (f.hasLabel && !labelInPlace()) {
-      r.phaseLabel = f.label;
-      r.raise(kFatalPhase);
-      return;
+  }
+  // Pass 1 gave every label the address of its line (an EQU line's label
+  // takes a value instead): a label elsewhere now means the passes did
+  // not read the same lines, and the code built on it would be wrong.
+  if (f.hasLabel && !labelInPlace()) {
+    r.phaseLabel = f.label;
+    r.raise(kFatalPhase);
+    return false;
+  }
+  const bool show = visible();
+  if (!f.hasOperation || f.macroCall) {
+    if (r.listingOn && show) {
+      listing_.listPlainLine(r.locationCounter, f.macroCall, r.cycleCounterOn, r.line.raw());
     }
-    const bool show = visible();
-    if (!f.hasOperation || f.macroCall) {
-      if (r.listingOn && show) {
-        listing_.listPlainLine(r.locationCounter, f.macroCall, r.cycleCounterOn, r.line.raw());
+    return true;
+  }
+  encodeLinePass2(r);
+  const OpcodeTemplate& entry = opcodeTemplate(f.templateIndex);
+  if (entry.kind >= kFirstDirectiveKind) {
+    listingDirectivePass2(entry.kind);
+    objectDirectivePass2(entry.kind);
+  }
+  if (r.parameterError) {
+    r.raise(kFatalParameter);
+    return false;
+  }
+  if (r.listingOn && show) {
+    listing_.listCodeLine(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength,
+                          entry.kind, r.cycleCounterOn, r.line.raw());
+  }
+  if (observer_ != nullptr) {
+    observer_->lineCode(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength);
+  }
+  if (r.objectOn) object_.emitLineObject(r.code.codeBytes.data(), r.code.codeLength, r.locationCounter);
+  r.locationCounter = static_cast<std::uint16_t>(r.locationCounter + entry.size + r.extraSize +
+                                                 r.reserveSize);
+  return true;
+}
+
+// What a carried record holds: the level, that level's line count and the
+// number of its include file (the place of an error), then for a line read
+// from a source the length of its normal form and the normal form.
+constexpr std::size_t kCarriedPlace = 1 + 2 + 4;
+
+void Run::keepLine(RedoPlace& place) {
+  keptLength_ = run_.line.normalLength;  // at most 150
+  std::memcpy(keptLine_.data(), run_.line.normalText.data(), keptLength_);
+  place.kept = true;
+}
+
+void Run::addRedo(const RedoPlace& place) {
+  RunState& r = run_;
+  if (!r.recordsCarryLines) {
+    r.records.addRedo(place.position, place.fromExpansion);
+    return;
+  }
+  std::uint8_t carried[kCarriedPlace + 1 + kNormalCapacity];
+  carried[0] = static_cast<std::uint8_t>(place.level);
+  std::memcpy(carried + 1, &place.lineCount, 2);
+  std::memcpy(carried + 3, &place.nameNumber, 4);
+  std::size_t length = kCarriedPlace;
+  if (!place.fromExpansion) {
+    const std::uint16_t n = place.kept ? keptLength_ : r.line.normalLength;
+    carried[length++] = static_cast<std::uint8_t>(n);
+    std::memcpy(carried + length, place.kept ? keptLine_.data() : r.line.normalText.data(), n);
+    length += n;
+  }
+  r.records.addRedo(place.position, place.fromExpansion, carried,
+                    static_cast<std::uint8_t>(length));
+}
+
+void Run::pass2FromRecords() {
+  RunState& r = run_;
+  while (r.fatalState == kFatalNone) {
+    r.lastMacroLine = false;
+    LineRecords::Record record;
+    if (r.expandingMacro) {
+      fetchLine(r);  // the next line of the expansion, with its normal form
+      if (!r.records.take(r.readerLines, &record) || !record.fromExpansion) {
+        // Pass 1 rules out the runs whose passes can part; should it miss
+        // one, the run fails rather than build wrong code.
+        r.phaseLabel = kBlankName;
+        r.raise(kFatalPhase);
+        return;
       }
+    } else {
+      if (!r.records.takeNext(&record)) return;  // past pass 1's last line
+      if (record.fromExpansion) {
+        r.phaseLabel = kBlankName;
+        r.raise(kFatalPhase);
+        return;
+      }
+      r.readerLines = record.position;
+      ++r.totalLines;
+    }
+    if (record.kind != LineRecords::Kind::kRedo) {
+      replay(record);
       continue;
     }
-    encodeLinePass2(r);
-    const OpcodeTemplate& entry = opcodeTemplate(f.templateIndex);
-    if (entry.kind >= kFirstDirectiveKind) {
-      listingDirectivePass2(entry.kind);
-      objectDirectivePass2(entry.kind);
+    const std::uint8_t* carried = record.code;
+    std::uint16_t count;
+    std::uint32_t include;
+    std::memcpy(&count, carried + 1, 2);
+    std::memcpy(&include, carried + 3, 4);
+    r.level = carried[0];
+    SourceLevel& place = r.levels[r.level];
+    place.lineCount = count;
+    if (r.level > 1) place.name = r.includeNames[include];
+    if (!record.fromExpansion) {
+      SourceLine& line = r.line;
+      const std::uint8_t n = carried[kCarriedPlace];
+      std::memcpy(line.normalText.data(), carried + kCarriedPlace + 1, n);
+      line.normalText[n] = ' ';
+      line.normalLength = n;
+      line.normalPending = false;
+      line.rawData = line.rawText.data();
+      line.rawLength = 0;
     }
-    if (r.parameterError) {
-      r.raise(kFatalParameter);
-      return;
-    }
-    if (r.listingOn && show) {
-      listing_.listCodeLine(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength,
-                            entry.kind, r.cycleCounterOn, r.line.raw());
-    }
-    if (observer_ != nullptr) {
-      observer_->lineCode(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength);
-    }
-    if (r.objectOn) object_.emitLineObject(r.code.codeBytes.data(), r.code.codeLength, r.locationCounter);
-    r.locationCounter = static_cast<std::uint16_t>(r.locationCounter + entry.size + r.extraSize +
-                                                   r.reserveSize);
+    if (!lineInFull()) return;
   }
 }
 
@@ -351,11 +474,17 @@ void assemble(std::string_view sourceName, std::string_view sourceText, bool lis
 
   Run passes(run, listing, object, hooks.observer);
   run.pass = 1;
+  run.recordsCarryLines = !run.listingOpen && !run.showProgress;
   if (passes.pass1()) {
     passes.endOfPass1();
     if (run.fatalState == kFatalNone) {
       run.pass = 2;
-      passes.pass2();
+      if (run.recordsCarryLines && !run.passesMayPart) {
+        run.readsSources = false;
+        passes.pass2FromRecords();
+      } else {
+        passes.pass2();
+      }
     }
   }
 

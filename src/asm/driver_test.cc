@@ -264,6 +264,56 @@ TEST(Driver, ProgressFields) {
   EXPECT_TRUE(has("16,45:     "));
 }
 
+// Without a listing and without progress to show, pass 2 reads no source:
+// it works from what pass 1 kept of each line. With a listing it reads the
+// sources again. Both must give the same code, object file and outcome,
+// including the place of an error found in pass 2.
+TEST(Driver, PassTwoGivesTheSameWithAndWithoutTheSources) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> source;
+  };
+  const Case cases[] = {
+      {"forward references", {" ORG $C000", " JSR SUB", " LDAA LATER", " BRA AHEAD", "AHEAD NOP",
+                              "SUB RTS", "LATER DB 1,NEXT,3", "NEXT EQU $44"}},
+      {"error in pass 2 in an include", {" NOP", " INCLUDE 'INC.ASM'", " NOP"}},
+      {"error on an include's last line", {" INCLUDE 'LAST.ASM'", " NOP"}},
+      {"macro defined in an include", {" INCLUDE 'DEF.ASM'", " DB 2", " M 7", " M 8"}},
+      {"error inside a macro", {" MACRO BAD", " NOP", " LDAA #%1", "$MACROEND", " BAD 5", " BAD $100"}},
+      {"macro on the last line", {" MACRO M", "L%1 DB %1", " BNE L%1", "$MACROEND", " M 1"}},
+      {"macro calling a macro", {" MACRO IN", " DB %1", "$MACROEND", " MACRO OUT", " IN %1",
+                                 " DB 9", "$MACROEND", " OUT 5", " OUT 6"}},
+      {"conditionals", {" SET A", " SETNOT B", " IF A", " DB 1", "#ELSEIF", " DB 2", "#ENDIF",
+                        " IF B", " DB 3", ".ENDIF", " DB {LATE}", "LATE EQU 4"}},
+      {"ORG, DS and BASE", {" ORG $10", " DB 1", " DS 3", " DB 2", " BASE !10", " DB 10",
+                            " ORG $20", "X1 DW X1"}},
+      {"passes that part", {" MACRO M", " NOP", "$ENDM", " NOP", "$MACROEND", "L2 NOP"}},
+      {"undefined name", {" NOP", " LDX #NOWHERE"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.writeFile("INC.ASM", {" DB 1", " LDAA #UNDEFINED", " DB 2"});
+    dir.writeFile("LAST.ASM", {" DB 1", " LDAA #NONE"});
+    dir.writeFile("DEF.ASM", {" MACRO M", " DB %1,FWD", " BRA FWD", "FWD NOP"});
+    Options reading;
+    reading.listing = true;
+    reading.object = true;
+    Options keeping;
+    keeping.object = true;
+    const testing::Result a = assembleLines(dir, c.source, reading);
+    const std::string objectA = dir.readFile("T.HEX");
+    const testing::Result b = assembleLines(dir, c.source, keeping);
+    const std::string objectB = dir.readFile("T.HEX");
+    EXPECT_EQ(a.outcome.failed, b.outcome.failed) << c.name;
+    EXPECT_EQ(a.outcome.message, b.outcome.message) << c.name;
+    EXPECT_EQ(a.errorSource(), b.errorSource()) << c.name;
+    EXPECT_EQ(a.outcome.errorLine, b.outcome.errorLine) << c.name;
+    EXPECT_EQ(a.bytes(), b.bytes()) << c.name;
+    EXPECT_EQ(objectA, objectB) << c.name;
+    EXPECT_FALSE(objectA.empty()) << c.name;
+  }
+}
+
 // Rewrites a file when pass 2 starts, as an editor saving it in between
 // would: the progress display is told of pass 2 before its first line.
 class RewriteAtPassTwo final : public ProgressDisplay {

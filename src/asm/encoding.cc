@@ -111,15 +111,20 @@ void directivePass1(RunState& run, std::uint8_t kind) {
 void directivePass2(RunState& run, std::uint8_t kind) {
   switch (kind) {
     case kKindMacro:
-      run.skipMacroBody = true;
-      run.macroBodyLevel = run.level;
+      // Without the sources the body's lines are not there to pass over.
+      if (run.readsSources) {
+        run.skipMacroBody = true;
+        run.macroBodyLevel = run.level;
+      }
       break;
     case kKindMacroEnd: run.skipMacroBody = false; break;
     case kKindIf:
     case kKindIfNot:
     case kKindElseIf:
     case kKindEndIf: testConditional(run, kind); break;
-    case kKindInclude: openInclude(run, run.fields.operand(1)); break;
+    case kKindInclude:
+      if (run.readsSources) openInclude(run, run.fields.operand(1));
+      break;
     case kKindBase: baseDirective(run); break;
     case kKindReserve: reservePass2(run); break;
     case kKindByteData: byteDataPass2(run); break;

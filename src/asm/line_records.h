@@ -16,9 +16,16 @@
 // at the first line where the passes part (a macro body that pass 1 ends
 // elsewhere than pass 2), pass 2 stops using records.
 //
+// When pass 2 is to read no source at all (no listing and no progress to
+// show), the record of every line that pass 2 does in full also carries
+// what that needs: where the line stands (level, line count, include file)
+// and, for a line read from a source, its normal form.
+//
 // Cost: one byte for a plain line, one byte and the code bytes for a
 // finished code line, four more when the position does not follow on from
-// the previous record's (after a macro definition's body lines).
+// the previous record's (after a macro definition's body lines); a line
+// done in full in pass 2 one byte, or 9 and its normal form when it is
+// carried.
 
 #include <cstdint>
 #include <cstring>
@@ -37,7 +44,10 @@ class LineRecords {
 
   struct Record {
     Kind kind = Kind::kRedo;
-    bool readsChoice = false;  // a direct-or-extended line: its choice is read
+    bool readsChoice = false;    // a direct-or-extended line: its choice is read
+    bool fromExpansion = false;  // a line of a macro expansion
+    std::uint32_t position = 0;
+    // The code of a finished line, or what a line done in full carries.
     std::uint8_t codeLength = 0;
     const std::uint8_t* code = nullptr;  // valid until the arena is released
   };
@@ -47,11 +57,16 @@ class LineRecords {
 
   // Pass 1: the record of the line at `position`. `code` has room for 8
   // bytes whatever its length (a line's code buffer has).
-  void addPlain(std::uint32_t position) { add(position, Kind::kPlain, false, nullptr, 0); }
-  void addRedo(std::uint32_t position) { add(position, Kind::kRedo, false, nullptr, 0); }
-  void addCode(std::uint32_t position, Kind kind, bool readsChoice, const std::uint8_t* code,
-               std::uint8_t length) {
-    add(position, kind, readsChoice, code, length);
+  void addPlain(std::uint32_t position, bool fromExpansion) {
+    add(position, Kind::kPlain, false, fromExpansion, nullptr, 0);
+  }
+  void addRedo(std::uint32_t position, bool fromExpansion, const std::uint8_t* carried = nullptr,
+               std::uint8_t length = 0) {
+    add(position, Kind::kRedo, false, fromExpansion, carried, length);
+  }
+  void addCode(std::uint32_t position, Kind kind, bool readsChoice, bool fromExpansion,
+               const std::uint8_t* code, std::uint8_t length) {
+    add(position, kind, readsChoice, fromExpansion, code, length);
   }
 
   // Pass 2: back to the first record.
@@ -62,34 +77,42 @@ class LineRecords {
     if (readChunk_ == nullptr || readOffset_ == readChunk_->used) return takeFromNextChunk(position, record);
     return takeHere(position, record);
   }
+  // The next record whatever its position; false after the last.
+  bool takeNext(Record* record) { return take(kAnyPosition, record); }
 
   std::uint64_t bytesUsed() const { return bytes_; }
 
  private:
   static constexpr std::size_t kChunkBytes = 64 * 1024 - 64;
   static constexpr std::size_t kLongestRecord = 1 + 4 + 1 + 255 + 8;
+  static_assert(kChunkBytes > kLongestRecord);
   struct Chunk {
     Chunk* next;
     std::size_t used;
     std::uint8_t data[kChunkBytes];
   };
 
+  static constexpr std::uint32_t kAnyPosition = 0;  // positions count from 1
+
   // The first byte of a record: the kind in bits 0-1, bit 2 set when the
   // position is one more than the previous record's (else four bytes of
-  // position follow), bit 3 the choice flag, the code length in bits 4-7
-  // (15: a length byte follows). The code bytes come last.
+  // position follow), bit 3 the choice flag, bit 4 set for a line of a
+  // macro expansion, the code length in bits 5-7 (7: a length byte
+  // follows). The code bytes come last.
   static constexpr std::uint8_t kFollowsOn = 0x04;
   static constexpr std::uint8_t kReadsChoice = 0x08;
-  static constexpr int kLengthShift = 4;
-  static constexpr std::uint8_t kLongLength = 15;
+  static constexpr std::uint8_t kFromExpansion = 0x10;
+  static constexpr int kLengthShift = 5;
+  static constexpr std::uint8_t kLongLength = 7;
 
-  void add(std::uint32_t position, Kind kind, bool readsChoice, const std::uint8_t* code,
-           std::uint8_t length) {
+  void add(std::uint32_t position, Kind kind, bool readsChoice, bool fromExpansion,
+           const std::uint8_t* code, std::uint8_t length) {
     if (last_ == nullptr || kChunkBytes - last_->used < kLongestRecord) newChunk();
     std::uint8_t* const out = last_->data + last_->used;
     std::uint8_t* p = out + 1;
     std::uint8_t header = static_cast<std::uint8_t>(static_cast<std::uint8_t>(kind) |
-                                                    (readsChoice ? kReadsChoice : 0));
+                                                    (readsChoice ? kReadsChoice : 0) |
+                                                    (fromExpansion ? kFromExpansion : 0));
     if (position == lastPosition_ + 1) {
       header |= kFollowsOn;
     } else {
@@ -125,10 +148,12 @@ class LineRecords {
       std::memcpy(&at, p, 4);
       p += 4;
     }
-    if (at != position) return false;
+    if (position != kAnyPosition && at != position) return false;
     lastPosition_ = at;
+    record->position = at;
     record->kind = static_cast<Kind>(header & 0x03);
     record->readsChoice = (header & kReadsChoice) != 0;
+    record->fromExpansion = (header & kFromExpansion) != 0;
     std::uint8_t length = header >> kLengthShift;
     if (length == kLongLength) length = *p++;
     record->codeLength = length;

@@ -20,14 +20,15 @@ struct BaseMarks {
   std::uint8_t prefix[256];
   std::uint8_t suffix[256];
   constexpr BaseMarks() : prefix{}, suffix{} {
-    prefix['$'] = 16;
-    prefix['!'] = 10;
-    prefix['@'] = 8;
-    prefix['%'] = 2;
-    suffix['H'] = 16;
-    suffix['T'] = 10;
-    suffix['O'] = 8;
-    suffix['Q'] = 2;
+    auto at = [](char c) { return static_cast<unsigned char>(c); };
+    prefix[at('$')] = 16;
+    prefix[at('!')] = 10;
+    prefix[at('@')] = 8;
+    prefix[at('%')] = 2;
+    suffix[at('H')] = 16;
+    suffix[at('T')] = 10;
+    suffix[at('O')] = 8;
+    suffix[at('Q')] = 2;
   }
 };
 constexpr BaseMarks kMarks;

@@ -145,6 +145,7 @@ struct SourceLevel {
   // it. Equal to the level, except after an INCLUDE on the last line of an
   // include file, which is carried out once that file is closed.
   int depth = 1;
+  std::uint32_t nameNumber = 0;  // pass 1: its entry in RunState::includeNames
 };
 
 struct RunState {
@@ -225,6 +226,16 @@ struct RunState {
   // pass 2 whether it reads the same files.
   std::pmr::vector<IncludeFile::Identity> includeIdentities{&arena};
   std::size_t includesOpened = 0;  // in this pass
+  // Pass 2 can do without the sources: nothing is listed and no progress
+  // shown, so pass 1's records carry what pass 2 needs of each line it does
+  // in full (then the names of pass 1's include files are kept too).
+  bool recordsCarryLines = false;
+  std::pmr::vector<std::array<char, kIncludeNameCapacity>> includeNames{&arena};
+  // Pass 1 met something that makes pass 2 read other lines than it did
+  // (a macro body whose end pass 2 would not see where pass 1 did, or a
+  // macro defined from inside an expansion): pass 2 reads the sources.
+  bool passesMayPart = false;
+  bool readsSources = true;  // false while pass 2 works from the records alone
 
   // Macros and conditional assembly.
   MacroDefinition* firstMacro = nullptr;

@@ -443,6 +443,10 @@ void openInclude(RunState& run, std::string_view operand) {
   top.name.fill('\0');
   std::memcpy(top.name.data(), name.data(),
               std::min<std::size_t>(name.size(), kIncludeNameCapacity - 1));
+  if (run.pass == 1 && run.recordsCarryLines) {
+    top.nameNumber = static_cast<std::uint32_t>(run.includeNames.size());
+    run.includeNames.push_back(top.name);
+  }
   showSourceName(run);
 }
 
