@@ -91,7 +91,7 @@ void SymbolTable::grow() {
 }
 
 SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
-  if ((count_ + 1) * 2 > capacity_) grow();
+  if ((count_ + 1) * 4 > capacity_ * 3) grow();  // at most three quarters full
   const std::uint32_t hash = hashOf(name);
   const std::uint32_t i = slotOf(name, hash);
   if (slots_[i] != 0) return nullptr;
