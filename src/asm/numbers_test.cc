@@ -91,6 +91,28 @@ TEST(Symbols, NamesOfEveryLength) {
   }
 }
 
+// New names wait a while before they reach the table's slots, and the table
+// grows: at every point each name defined so far is found and is a
+// duplicate, and a name never defined is neither.
+TEST(Symbols, EveryNameIsFoundFromTheMomentItIsDefined) {
+  auto run = testing::newRunState();
+  SymbolTable& table = run->symbols;
+  for (int i = 0; i < 5000; ++i) {
+    const Name name = makeName("N" + std::to_string(i * 7919 % 100003));
+    ASSERT_NE(table.insert(name, static_cast<std::uint16_t>(i)), nullptr) << i;
+    for (int back : {0, 1, 63, 64, 65, 1000}) {
+      if (back > i) continue;
+      const Name earlier = makeName("N" + std::to_string((i - back) * 7919 % 100003));
+      const SymbolNode* node = table.find(earlier);
+      ASSERT_NE(node, nullptr) << i << " " << back;
+      EXPECT_EQ(node->value, i - back);
+      EXPECT_EQ(table.insert(earlier, 0), nullptr) << i << " " << back;
+    }
+    EXPECT_EQ(table.find(makeName("M" + std::to_string(i))), nullptr);
+  }
+  EXPECT_EQ(table.size(), 5000u);
+}
+
 TEST(Symbols, InOrderWalkAndLookups) {
   auto run = testing::newRunState();
   SymbolTable& table = run->symbols;

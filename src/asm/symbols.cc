@@ -21,6 +21,9 @@ void SymbolTable::reset(std::pmr::memory_resource* arena) {
   count_ = 0;
   blocks_ = nullptr;
   blockCapacity_ = 0;
+  filter_ = nullptr;
+  filterShift_ = 0;
+  pendingCount_ = 0;
 }
 
 std::uint32_t SymbolTable::hashOf(const Name& name) {
@@ -64,16 +67,60 @@ std::uint32_t SymbolTable::slotOf(const Name& name, std::uint32_t hash) const {
   return i;
 }
 
+bool SymbolTable::mayHave(std::uint32_t hash) const {
+  const std::uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
+  const std::uint64_t bits = std::uint64_t{capacity_} * 8;
+  const std::uint64_t a = mixed >> filterShift_;
+  const std::uint64_t b = (mixed << 32 >> filterShift_) & (bits - 1);
+  return ((filter_[a >> 6] >> (a & 63)) & (filter_[b >> 6] >> (b & 63)) & 1) != 0;
+}
+
+void SymbolTable::note(std::uint32_t hash) {
+  const std::uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
+  const std::uint64_t bits = std::uint64_t{capacity_} * 8;
+  const std::uint64_t a = mixed >> filterShift_;
+  const std::uint64_t b = (mixed << 32 >> filterShift_) & (bits - 1);
+  filter_[a >> 6] |= std::uint64_t{1} << (a & 63);
+  filter_[b >> 6] |= std::uint64_t{1} << (b & 63);
+}
+
+SymbolNode* SymbolTable::findPending(const Name& name, std::uint32_t hash) const {
+  for (std::uint32_t i = 0; i < pendingCount_; ++i) {
+    if (pending_[i].hash != hash) continue;
+    SymbolNode& candidate = node(pending_[i].index);
+    if (sameName(candidate.name, name)) return &candidate;
+  }
+  return nullptr;
+}
+
 SymbolNode* SymbolTable::find(const Name& name) const {
   if (count_ == 0) return nullptr;
   const std::uint32_t hash = hashOf(name);
   const Recent& recent = recent_[hash & (kRecentSlots - 1)];
   if (recent.hash == hash && sameName(recent.node->name, name)) return recent.node;
-  const std::uint32_t slot = slots_[slotOf(name, hash)];
-  if (slot == 0) return nullptr;
-  SymbolNode* found = &node(slot & ((1u << kIndexBits) - 1));
+  if (!mayHave(hash)) return nullptr;
+  SymbolNode* found = findPending(name, hash);
+  if (found == nullptr) {
+    const std::uint32_t slot = slots_[slotOf(name, hash)];
+    if (slot == 0) return nullptr;
+    found = &node(slot & ((1u << kIndexBits) - 1));
+  }
   recent_[hash & (kRecentSlots - 1)] = Recent{hash, found};
   return found;
+}
+
+void SymbolTable::placeInSlots(std::uint32_t index, std::uint32_t hash) {
+  std::uint32_t j = hash & (capacity_ - 1);
+  while (slots_[j] != 0) j = (j + 1) & (capacity_ - 1);
+  slots_[j] = tagOf(hash) | index;
+}
+
+void SymbolTable::flushPending() {
+  for (std::uint32_t i = 0; i < pendingCount_; ++i) {
+    __builtin_prefetch(&slots_[pending_[i].hash & (capacity_ - 1)], 1);
+  }
+  for (std::uint32_t i = 0; i < pendingCount_; ++i) placeInSlots(pending_[i].index, pending_[i].hash);
+  pendingCount_ = 0;
 }
 
 void SymbolTable::grow() {
@@ -81,20 +128,28 @@ void SymbolTable::grow() {
   slots_ = static_cast<std::uint32_t*>(
       arena_->allocate(sizeof(std::uint32_t) * capacity_, alignof(std::uint32_t)));
   std::fill(slots_, slots_ + capacity_, 0u);
-  // The nodes in their order, each with its hash: no old slot is read.
+  const std::size_t words = std::size_t{capacity_} * 8 / 64;
+  filter_ = static_cast<std::uint64_t*>(
+      arena_->allocate(sizeof(std::uint64_t) * words, alignof(std::uint64_t)));
+  std::fill(filter_, filter_ + words, std::uint64_t{0});
+  filterShift_ = 64 - std::countr_zero(std::uint64_t{capacity_} * 8);
+  // The nodes in their order, each with its hash (the pending ones too): no
+  // old slot is read.
   for (std::uint32_t index = 0; index < count_; ++index) {
     const std::uint32_t hash = node(index).hash;
-    std::uint32_t j = hash & (capacity_ - 1);
-    while (slots_[j] != 0) j = (j + 1) & (capacity_ - 1);
-    slots_[j] = tagOf(hash) | index;
+    placeInSlots(index, hash);
+    note(hash);
   }
+  pendingCount_ = 0;
 }
 
 SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   if ((count_ + 1) * 4 > capacity_ * 3) grow();  // at most three quarters full
   const std::uint32_t hash = hashOf(name);
-  const std::uint32_t i = slotOf(name, hash);
-  if (slots_[i] != 0) return nullptr;
+  if (mayHave(hash) &&
+      (findPending(name, hash) != nullptr || slots_[slotOf(name, hash)] != 0)) {
+    return nullptr;
+  }
   const std::uint32_t index = count_;
   if ((index >> kBlockShift) >= blockCapacity_) {
     // More blocks: the list of them doubles (the old one stays in the arena).
@@ -111,8 +166,10 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   }
   SymbolNode* created = &node(index);
   *created = SymbolNode{name, value, hash};
-  slots_[i] = tagOf(hash) | index;
   ++count_;
+  note(hash);
+  if (pendingCount_ == kPendingNodes) flushPending();
+  pending_[pendingCount_++] = Pending{hash, index};
   recent_[hash & (kRecentSlots - 1)] = Recent{hash, created};
   return created;
 }

@@ -123,6 +123,13 @@ class SymbolTable {
   std::uint32_t slotOf(const Name& name, std::uint32_t hash) const;
   static std::uint32_t hashOf(const Name& name);
   void grow();
+  // The node of `name` among those not yet in the slots, or null.
+  SymbolNode* findPending(const Name& name, std::uint32_t hash) const;
+  // Puts the pending nodes into the slots, their lines fetched together.
+  void flushPending();
+  void placeInSlots(std::uint32_t index, std::uint32_t hash);
+  bool mayHave(std::uint32_t hash) const;
+  void note(std::uint32_t hash);
 
   // The nodes found or inserted last, by the low bits of their hash: most
   // lookups are of names defined or used a few lines before, and this small
@@ -159,6 +166,22 @@ class SymbolTable {
   std::uint32_t* slots_ = nullptr;
   std::uint32_t capacity_ = 0;  // a power of two
   std::uint32_t count_ = 0;
+
+  // A new name is told from the known ones by a filter of 8 bits per slot
+  // (two bits set per name), a quarter of the slots' size: a probe of the
+  // slots, and with it a wait for a far line, is needed only for names the
+  // filter may have (a repeated name, or about one in thirty new ones). The
+  // nodes inserted since then wait in a short list and go into the slots
+  // together, their lines fetched at once.
+  std::uint64_t* filter_ = nullptr;
+  int filterShift_ = 0;  // 64 - log2 of the filter's bits
+  static constexpr std::uint32_t kPendingNodes = 64;
+  struct Pending {
+    std::uint32_t hash;
+    std::uint32_t index;
+  };
+  std::array<Pending, kPendingNodes> pending_{};
+  std::uint32_t pendingCount_ = 0;
   NodeBlock** blocks_ = nullptr;
   std::uint32_t blockCapacity_ = 0;
 };
