@@ -201,11 +201,11 @@ bool splitShortLine(RunState& run) {
   const std::uint64_t stops = bits.separators | bits.openings;
   while (i < n && count < kMaxOperands) {
     const int stop = firstFrom(stops, i);  // t[n] is a blank, a separator
-    if (stop > i) {  // word characters up to the stop
+    if (stop > i) {  // word characters up to the stop, which follows at once
       if (k == 0) start = i;
       k += stop - i;
       i = stop;
-      continue;
+      if (i >= n) break;
     }
     if (((bits.openings >> i) & 1) == 0) {
       closeWord(true);
