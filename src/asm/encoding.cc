@@ -138,11 +138,6 @@ void directivePass2(RunState& run, std::uint8_t kind) {
 
 }  // namespace
 
-void evaluateAndRecord(RunState& run, int n) {
-  evaluateOperand(run, n);
-  run.choices.append(AddressChoiceList::kLong);
-}
-
 bool encodeLinePass1(RunState& run) {
   run.parameterError = false;
   run.extraSize = 0;

@@ -26,8 +26,4 @@ bool encodeLinePass1(RunState& run);
 // of range or in error sets parameterError.
 void encodeLinePass2(RunState& run);
 
-// Pass 1: evaluates operand n and appends a long-form choice to the
-// AddressChoiceList.
-void evaluateAndRecord(RunState& run, int n);
-
 }  // namespace vorn::asm_

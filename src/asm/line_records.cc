@@ -8,7 +8,6 @@ void LineRecords::reset(std::pmr::memory_resource* arena) {
   arena_ = arena;
   first_ = last_ = nullptr;
   lastPosition_ = 0;
-  bytes_ = 0;
   rewind();
 }
 

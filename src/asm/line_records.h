@@ -25,7 +25,8 @@
 // finished code line, four more when the position does not follow on from
 // the previous record's (after a macro definition's body lines); a line
 // done in full in pass 2 one byte, or 9 and its normal form when it is
-// carried.
+// carried. The benchmark programs take 3 to 5 bytes a line (4.8 MB for a
+// million lines of the varied one).
 
 #include <cstdint>
 #include <cstring>
@@ -80,7 +81,6 @@ class LineRecords {
   // The next record whatever its position; false after the last.
   bool takeNext(Record* record) { return take(kAnyPosition, record); }
 
-  std::uint64_t bytesUsed() const { return bytes_; }
 
  private:
   static constexpr std::size_t kChunkBytes = 64 * 1024 - 64;
@@ -136,7 +136,6 @@ class LineRecords {
     *out = header;
     const auto size = static_cast<std::size_t>(p + length - out);
     last_->used += size;
-    bytes_ += size;
   }
 
   bool takeHere(std::uint32_t position, Record* record) {
@@ -168,7 +167,6 @@ class LineRecords {
   Chunk* first_ = nullptr;
   Chunk* last_ = nullptr;
   std::uint32_t lastPosition_ = 0;  // of the record added last (pass 1) or taken last (pass 2)
-  std::uint64_t bytes_ = 0;
   Chunk* readChunk_ = nullptr;
   std::size_t readOffset_ = 0;
 };
