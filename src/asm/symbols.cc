@@ -98,12 +98,15 @@ SymbolNode* SymbolTable::find(const Name& name) const {
   const std::uint32_t hash = hashOf(name);
   const Recent& recent = recent_[hash & (kRecentSlots - 1)];
   if (recent.hash == hash && sameName(recent.node->name, name)) return recent.node;
-  if (!mayHave(hash)) return nullptr;
-  SymbolNode* found = findPending(name, hash);
-  if (found == nullptr) {
-    const std::uint32_t slot = slots_[slotOf(name, hash)];
-    if (slot == 0) return nullptr;
+  // Most names looked up exist: the slots first (the filter would only add
+  // a line to wait for), the few nodes not yet in them after.
+  SymbolNode* found;
+  const std::uint32_t slot = slots_[slotOf(name, hash)];
+  if (slot != 0) {
     found = &node(slot & ((1u << kIndexBits) - 1));
+  } else {
+    found = findPending(name, hash);
+    if (found == nullptr) return nullptr;
   }
   recent_[hash & (kRecentSlots - 1)] = Recent{hash, found};
   return found;
