@@ -4,9 +4,12 @@
 // column + object file (with the include files' lines listed, as GNU as
 // lists them) - in a child process of its own, so that the peak
 // resident size (getrusage ru_maxrss) belongs to that run alone.
+// Two programs: "block", ten lines repeated with new labels, and "varied",
+// the mix of varied_program.h.
 //
 //   asm_bench                      the table for 10k, 100k and 1M lines
-//   asm_bench generate DIR LINES   write the sources: MAIN.ASM and its
+//   asm_bench generate DIR LINES [varied]
+//                                  write the sources: MAIN.ASM and its
 //                                  include files for VORN, main.s and its
 //                                  .include files for GNU as (same program)
 //   asm_bench run DIR [listing]    assemble DIR/MAIN.ASM once and print
@@ -14,6 +17,12 @@
 //   asm_bench time COMMAND...      run COMMAND (its output thrown away) and
 //                                  print its wall time and peak resident
 //                                  size as "seconds peak_kb"
+//   asm_bench compare VORN.s19 GNU.s19
+//                                  the data bytes of both S-record files,
+//                                  in file order, must be the same, at
+//                                  addresses $C000 apart (modulo 64 KiB);
+//                                  exit 0 when they are, else the first
+//                                  difference on stderr
 //
 // bench/asm_vs_gnu.sh runs the same sources through m68hc11-as side by side.
 
@@ -33,6 +42,7 @@
 #include <vector>
 
 #include "asm/assembler.h"
+#include "varied_program.h"
 
 namespace {
 
@@ -76,7 +86,9 @@ bool generate(const std::string& dir, long lines) {
   std::ofstream gnuGroup(dir + "/group.s", std::ios::binary);
   vornMain << "* generated: " << lines << " lines\r\n ORG $C000\r\nSUBR RTS\r\n"
            << " INCLUDE 'GROUP.ASM'\r\n END\r\n";
-  gnuMain << "; generated: " << lines << " lines\nSUBR: rts\n.include \"group.s\"\n";
+  // SUBR is an absolute symbol for GNU as, at the address VORN gives it, so
+  // that the JSR needs no link step and both objects hold the same bytes.
+  gnuMain << "; generated: " << lines << " lines\n.equ SUBR, 0xc000\n rts\n.include \"group.s\"\n";
   long block = 0;
   for (long c = 0; c < chunks; ++c) {
     char name[32];
@@ -102,11 +114,15 @@ int runOnce(const std::string& dir, bool listing, double& seconds, long& peakKb)
   text += '\x1A';
   if (chdir(dir.c_str()) != 0) return 1;  // include files are found from here
   vorn::asm_::AssemblyOutcome outcome;
+  // A fixed date and time: listings of two builds can be compared byte for byte.
+  const vorn::platform::FixedClock clock(vorn::platform::DateTime{2026, 1, 2, 3, 4, 0});
+  vorn::asm_::AssemblyHooks hooks;
+  hooks.clock = &clock;
   const auto start = std::chrono::steady_clock::now();
   const vorn::asm_::AssemblyOptions options{.listingOn = listing, .objectOn = true,
                                              .objectKind = 's', .cycleCounterOn = listing,
                                              .includesView = listing};
-  vorn::asm_::assemble(dir + "/MAIN.ASM", text, options, outcome);
+  vorn::asm_::assemble(dir + "/MAIN.ASM", text, options, outcome, hooks);
   seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -168,17 +184,75 @@ int timeCommand(char** argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+// The data records of an S-record file in file order: (address, byte).
+bool readRecords(const std::string& path, std::vector<std::pair<std::uint32_t, std::uint8_t>>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  auto hex = [](const std::string& s, std::size_t at, std::size_t digits) {
+    return static_cast<std::uint32_t>(std::stoul(s.substr(at, digits), nullptr, 16));
+  };
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < 4 || line[0] != 'S') continue;
+    const int type = line[1] - '0';
+    if (type < 1 || type > 3) continue;  // header, count and end records
+    const std::size_t addressDigits = 2 * static_cast<std::size_t>(type + 1);
+    const std::uint32_t count = hex(line, 2, 2);
+    std::uint32_t address = hex(line, 4, addressDigits);
+    const std::size_t data = 4 + addressDigits;
+    const std::uint32_t bytes = count - static_cast<std::uint32_t>(type + 1) - 1;
+    if (line.size() < data + 2 * bytes + 2) return false;
+    for (std::uint32_t i = 0; i < bytes; ++i) {
+      out.emplace_back(address++, static_cast<std::uint8_t>(hex(line, data + 2 * i, 2)));
+    }
+  }
+  return true;
+}
+
+int compare(const std::string& vornPath, const std::string& gnuPath) {
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> vorn;
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> gnu;
+  if (!readRecords(vornPath, vorn) || !readRecords(gnuPath, gnu)) {
+    std::fprintf(stderr, "cannot read %s or %s\n", vornPath.c_str(), gnuPath.c_str());
+    return 1;
+  }
+  const std::size_t n = std::min(vorn.size(), gnu.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t expected = (gnu[i].first + vorn::bench::VariedProgram::kOrigin) & 0xFFFF;
+    if (vorn[i].first != expected || vorn[i].second != gnu[i].second) {
+      std::fprintf(stderr, "byte %zu: VORN %02X at %04X, GNU %02X at %06X\n", i, vorn[i].second,
+                   vorn[i].first, gnu[i].second, gnu[i].first);
+      return 1;
+    }
+  }
+  if (vorn.size() != gnu.size()) {
+    std::fprintf(stderr, "VORN has %zu bytes, GNU %zu\n", vorn.size(), gnu.size());
+    return 1;
+  }
+  std::printf("%zu bytes the same\n", n);
+  return 0;
+}
+
+bool generateProgram(const std::string& dir, long lines, bool varied) {
+  if (!varied) return generate(dir, lines);
+  vorn::bench::VariedProgram program;
+  return program.generate(dir, lines);
+}
+
 int table() {
   char pattern[] = "/tmp/vorn_bench_XXXXXX";
   const char* made = mkdtemp(pattern);
   if (made == nullptr) return 1;
   const std::string root = made;
-  std::printf("%10s  %-22s %10s %14s %12s\n", "lines", "configuration", "seconds", "lines/s",
-              "peak KiB");
+  std::printf("%-7s %10s  %-22s %10s %14s %12s\n", "program", "lines", "configuration",
+              "seconds", "lines/s", "peak KiB");
   int result = 0;
+  for (const bool varied : {false, true})
   for (const long lines : {10000L, 100000L, 1000000L}) {
-    const std::string dir = root + "/" + std::to_string(lines);
-    if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0 || !generate(dir, lines)) {
+    const std::string dir = root + "/" + (varied ? "varied" : "block") + std::to_string(lines);
+    if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0 ||
+        !generateProgram(dir, lines, varied)) {
       std::fprintf(stderr, "cannot generate %s\n", dir.c_str());
       return 1;
     }
@@ -190,7 +264,7 @@ int table() {
         result = 1;
         continue;
       }
-      std::printf("%10ld  %-22s %10.3f %14.0f %12ld\n", lines,
+      std::printf("%-7s %10ld  %-22s %10.3f %14.0f %12ld\n", varied ? "varied" : "block", lines,
                   listing ? "listing+cycles+object" : "object only", seconds, lines / seconds,
                   peak);
       std::fflush(stdout);
@@ -205,9 +279,11 @@ int table() {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return table();
-  if (args.size() == 3 && args[0] == "generate") {
-    return generate(args[1], std::atol(args[2].c_str())) ? 0 : 1;
+  if ((args.size() == 3 || args.size() == 4) && args[0] == "generate") {
+    const bool varied = args.size() == 4 && args[3] == "varied";
+    return generateProgram(args[1], std::atol(args[2].c_str()), varied) ? 0 : 1;
   }
+  if (args.size() == 3 && args[0] == "compare") return compare(args[1], args[2]);
   if (args.size() >= 2 && args[0] == "time") return timeCommand(argv + 2);
   if ((args.size() == 2 || args.size() == 3) && args[0] == "run") {
     const bool listing = args.size() == 3 && args[2] == "listing";
@@ -218,7 +294,7 @@ int main(int argc, char** argv) {
     return status;
   }
   std::fprintf(stderr,
-               "usage: asm_bench | asm_bench generate DIR LINES | asm_bench run DIR [listing]\n"
-               "       asm_bench time COMMAND...\n");
+               "usage: asm_bench | asm_bench generate DIR LINES [varied] | asm_bench run DIR [listing]\n"
+               "       asm_bench time COMMAND... | asm_bench compare VORN.s19 GNU.s19\n");
   return 2;
 }

@@ -1,7 +1,13 @@
 #!/bin/sh
 # VORN's assembler side by side with GNU as for the 68HC11 on the same
-# generated program (10k, 100k and 1M lines through nested include files),
-# in two configurations:
+# generated programs (100k, 300k and 1M lines through nested include files):
+#   block       ten lines repeated with new labels (asm_bench.cc)
+#   varied      number forms, braced expressions, DB/DW lists, mixed case,
+#               comments, labels, EQU, indexed and bit instructions, 30
+#               include files (varied_program.h)
+# Before anything is timed, the object bytes of the two assemblers are
+# compared (asm_bench compare): an encoding slip must not pass as speed.
+# Two configurations:
 #   object      VORN: S-record file            GNU: m68hc11-as, m68hc11-objcopy -O srec
 #   listing     VORN: listing, cycle column,   GNU: m68hc11-as -al=FILE, objcopy
 #               include lines, S-records
@@ -13,11 +19,13 @@
 #
 # usage: bench/asm_vs_gnu.sh [ASM_BENCH] [LINES...]
 #   ASM_BENCH defaults to build/bench/asm_bench (make bench builds it).
+#   PROGRAMS="block varied" (the default) chooses the programs.
 
 set -eu
 bench=${1:-build/bench/asm_bench}
 [ $# -gt 0 ] && shift
-sizes=${*:-10000 100000 1000000}
+sizes=${*:-100000 300000 1000000}
+programs=${PROGRAMS:-block varied}
 case $bench in /*) ;; *) bench=$(pwd)/$bench ;; esac
 for tool in m68hc11-as m68hc11-objcopy; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool (make setup installs it)" >&2; exit 1; }
@@ -56,12 +64,21 @@ pair() {
   echo "$vs $gs $vp $gp $ratio"
 }
 
-printf '%9s %-8s %9s %9s %12s %12s %7s %10s %10s\n' lines config "VORN s" "GNU s" \
+printf '%-7s %9s %-8s %9s %9s %12s %12s %7s %10s %10s\n' program lines config "VORN s" "GNU s" \
   "VORN l/s" "GNU l/s" ratio "VORN KiB" "GNU KiB"
+for program in $programs; do
 for lines in $sizes; do
-  dir=$work/$lines
+  dir=$work/$program$lines
   mkdir -p "$dir"
-  "$bench" generate "$dir" "$lines"
+  "$bench" generate "$dir" "$lines" "$program"
+  # The same object bytes from both, in both configurations, before
+  # anything is timed.
+  for config in object listing; do
+    (cd "$dir" && "$bench" run "$dir" $([ $config = listing ] && echo listing) >/dev/null &&
+      m68hc11-as -o main.o main.s && m68hc11-objcopy -O srec main.o main.s19 &&
+      "$bench" compare MAIN.S19 main.s19 >/dev/null) ||
+      { echo "$program $lines $config: the object bytes differ from GNU's" >&2; exit 1; }
+  done
   runs=7
   [ "$lines" -ge 1000000 ] && runs=5
   cd "$dir"
@@ -73,9 +90,10 @@ for lines in $sizes; do
       set -- $(pair $runs "'$bench' run '$dir' listing" \
         'm68hc11-as -al=main.lst -o main.o main.s && m68hc11-objcopy -O srec main.o main.s19')
     fi
-    printf '%s %s %s %s %s %s %s\n' "$lines" "$config" "$1" "$2" "$3" "$4" "$5" | awk '{
-      printf "%9d %-8s %9.3f %9.3f %12.0f %12.0f %6.1fx %10d %10d\n", $1, $2, $3, $4, $1 / $3, $1 / $4, $7, $5, $6 }'
+    printf '%s %s %s %s %s %s %s %s\n' "$program" "$lines" "$config" "$1" "$2" "$3" "$4" "$5" | awk '{
+      printf "%-7s %9d %-8s %9.3f %9.3f %12.0f %12.0f %6.1fx %10d %10d\n", $1, $2, $3, $4, $5, $2 / $4, $2 / $5, $8, $6, $7 }'
   done
   cd - >/dev/null
   rm -rf "$dir"
+done
 done

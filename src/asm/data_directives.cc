@@ -55,48 +55,66 @@ void reservePass2(RunState& run) {
   run.reserveSize = run.expressionValue;
 }
 
-void byteDataPass1(RunState& run) {
+// One DB operand's bytes, as pass 2 emits them.
+void appendByteData(RunState& run) {
+  if (isString(run)) {
+    for (int i = 0; i < run.stringLength; ++i) appendByte(run, run.stringCodes[i]);
+  } else {
+    appendByte(run, static_cast<std::uint8_t>(run.expressionValue));
+  }
+}
+
+// One DW operand's bytes.
+void appendWordData(RunState& run) {
+  if (isString(run)) {
+    for (int i = 0; i < run.stringLength; ++i) appendByte(run, run.stringCodes[i]);
+    if (run.stringLength % 2 != 0) appendByte(run, 0);
+  } else {
+    appendByte(run, static_cast<std::uint8_t>(run.expressionValue >> 8));
+    appendByte(run, static_cast<std::uint8_t>(run.expressionValue));
+  }
+}
+
+bool byteDataPass1(RunState& run) {
   std::uint32_t size = 0;
+  run.code.codeLength = 0;
   for (int n = 1; n <= run.fields.operandCount; ++n) {
     evaluateOperand(run, n);
     size += isString(run) ? run.stringLength : 1;
+    appendByteData(run);
   }
   run.extraSize = static_cast<std::int16_t>(size);
+  const bool finished = !run.parameterError && !run.passDependent && run.code.codeLength == size;
   run.parameterError = false;
+  return finished;
 }
 
 void byteDataPass2(RunState& run) {
   for (int n = 1; n <= run.fields.operandCount; ++n) {
     evaluateOperand(run, n);
-    if (isString(run)) {
-      for (int i = 0; i < run.stringLength; ++i) appendByte(run, run.stringCodes[i]);
-    } else {
-      appendByte(run, static_cast<std::uint8_t>(run.expressionValue));
-    }
+    appendByteData(run);
   }
   run.extraSize = static_cast<std::int16_t>(run.code.codeLength);
 }
 
-void wordDataPass1(RunState& run) {
+bool wordDataPass1(RunState& run) {
   std::uint32_t size = 0;
+  run.code.codeLength = 0;
   for (int n = 1; n <= run.fields.operandCount; ++n) {
     evaluateOperand(run, n);
     size += isString(run) ? (run.stringLength + 1u) & ~1u : 2;
+    appendWordData(run);
   }
   run.extraSize = static_cast<std::int16_t>(size);
+  const bool finished = !run.parameterError && !run.passDependent && run.code.codeLength == size;
   run.parameterError = false;
+  return finished;
 }
 
 void wordDataPass2(RunState& run) {
   for (int n = 1; n <= run.fields.operandCount; ++n) {
     evaluateOperand(run, n);
-    if (isString(run)) {
-      for (int i = 0; i < run.stringLength; ++i) appendByte(run, run.stringCodes[i]);
-      if (run.stringLength % 2 != 0) appendByte(run, 0);
-    } else {
-      appendByte(run, static_cast<std::uint8_t>(run.expressionValue >> 8));
-      appendByte(run, static_cast<std::uint8_t>(run.expressionValue));
-    }
+    appendWordData(run);
   }
   run.extraSize = static_cast<std::int16_t>(run.code.codeLength);
 }

@@ -16,9 +16,12 @@ void orgPass2(RunState& run);
 void equPass1(RunState& run);
 void reservePass1(RunState& run);
 void reservePass2(RunState& run);
-void byteDataPass1(RunState& run);
+// Pass 1 sizes DB and DW lines; each operand is evaluated once, and the
+// bytes pass 2 would emit are collected into run.code on the way. True when
+// they are final (no error, run.passDependent clear).
+bool byteDataPass1(RunState& run);
 void byteDataPass2(RunState& run);
-void wordDataPass1(RunState& run);
+bool wordDataPass1(RunState& run);
 void wordDataPass2(RunState& run);
 // Both passes: numberBase := 2, 8, 10 or 16, else parameterError.
 void baseDirective(RunState& run);

@@ -7,6 +7,7 @@
 #include "asm/assembler.h"
 #include "asm/encoding.h"
 #include "asm/line_split.h"
+#include "asm/line_records.h"
 #include "asm/listing.h"
 #include "asm/macros.h"
 #include "asm/object_file.h"
@@ -32,13 +33,49 @@ class Run {
   bool pass1();
   void endOfPass1();
   void pass2();
+  // Pass 2 from the records alone, reading no source (no listing, no
+  // progress): the lines done in full come with their normal form.
+  void pass2FromRecords();
 
  private:
-  bool visible() const {
+  bool visible() const { return visible(run_.fields.macroCall); }
+  bool visible(bool macroCall) const {
     const RunState& r = run_;
-    if ((r.expandingMacro || r.lastMacroLine) && !r.macrosView && !r.fields.macroCall) return false;
+    if ((r.expandingMacro || r.lastMacroLine) && !r.macrosView && !macroCall) return false;
     if (r.fromInclude && !r.includesView) return false;
     return true;
+  }
+  // Pass 2 of a line that pass 1 finished.
+  void replay(const LineRecords::Record& record);
+  // Pass 2 of a line split anew; false when the pass stops at once.
+  bool lineInFull();
+  // Pass 1: where the line just fetched stands, and the record of a line
+  // that pass 2 does in full, with what pass 2 needs to do it without
+  // reading the sources when it will not read them.
+  struct RedoPlace {
+    std::uint32_t position;
+    bool fromExpansion;
+    int level;
+    std::uint16_t lineCount;
+    std::uint32_t nameNumber;
+    bool kept;  // the normal form is in keptLine_, not in run.line
+  };
+  RedoPlace placeOfLine(bool fromExpansion) const {
+    const RunState& r = run_;
+    const SourceLevel& level = r.levels[r.level];
+    return RedoPlace{r.readerLines, fromExpansion, r.level, level.lineCount, level.nameNumber, false};
+  }
+  void keepLine(RedoPlace& place);
+  void addRedo(const RedoPlace& place);
+  std::array<char, kNormalCapacity> keptLine_{};
+  std::uint16_t keptLength_ = 0;
+  bool labelInPlace() const {
+    const RunState& r = run_;
+    const SymbolNode* node = r.symbols.find(r.fields.label);
+    if (node == nullptr) return false;
+    const bool equ = r.fields.hasOperation && !r.fields.macroCall &&
+                     opcodeTemplate(r.fields.templateIndex).kind == kKindEqu;
+    return equ || node->value == r.locationCounter;
   }
   void listingDirectivePass2(std::uint8_t kind);
   void objectDirectivePass2(std::uint8_t kind);
@@ -67,21 +104,46 @@ bool Run::pass1() {
         return false;
       }
     }
-    if (!f.hasOperation) continue;
+    const bool fromExpansion = r.expandingMacro || r.lastMacroLine;
+    if (!f.hasOperation) {
+      r.records.addPlain(r.readerLines, fromExpansion);
+      continue;
+    }
+    // The line as it stands, before its step may read or open other lines
+    // (MACRO reads the body, INCLUDE opens a file).
+    RedoPlace place = placeOfLine(fromExpansion);
     lookUpTemplate(r);
     if (!f.hasOperation) startMacroCall(r);
     if (!f.hasOperation) {
       r.raise(kFatalUnrecognized);
       return false;
     }
-    if (f.macroCall) continue;
-    encodeLinePass1(r);
+    if (f.macroCall) {
+      addRedo(place);
+      continue;
+    }
+    if (r.recordsCarryLines && !fromExpansion &&
+        opcodeTemplate(f.templateIndex).kind == kKindMacro) {
+      keepLine(place);  // the body's lines are read into the same buffer
+    }
+    const bool finished = encodeLinePass1(r);
     const OpcodeTemplate& entry = opcodeTemplate(f.templateIndex);
     if (entry.kind == kKindHeader) listing_.setHeader(f.operand(1));
     r.locationCounter = static_cast<std::uint16_t>(r.locationCounter + entry.size + r.extraSize);
     if (r.parameterError) {
       r.raise(kFatalParameter);
       return false;
+    }
+    if (finished) {
+      const bool instruction = entry.kind < kFirstDirectiveKind;
+      r.records.addCode(place.position,
+                        instruction ? LineRecords::Kind::kInstruction : LineRecords::Kind::kData,
+                        entry.kind == kKindDirectOrExtended ||
+                            entry.kind == kKindPrebyteDirectOrExtended,
+                        fromExpansion, r.code.codeBytes.data(),
+                        static_cast<std::uint8_t>(r.code.codeLength));
+    } else {
+      addRedo(place);
     }
   }
   return true;
@@ -101,6 +163,10 @@ void Run::endOfPass1() {
   r.lastMacroLine = false;
   r.skipConditional = false;
   r.skipMacroBody = false;
+  r.readerLines = 0;
+  r.includesOpened = 0;
+  r.records.rewind();
+  r.useRecords = true;
   if (r.listingOn) listing_.writeFirstPageHeader();
   if (r.fatalState == kFatalNone) {
     r.progress->passStarted(2);
@@ -140,57 +206,184 @@ void Run::objectDirectivePass2(std::uint8_t kind) {
   }
 }
 
+void Run::replay(const LineRecords::Record& record) {
+  RunState& r = run_;
+  const bool show = r.listingOn && visible(false);
+  if (record.kind == LineRecords::Kind::kPlain) {
+    if (show) listing_.listPlainLine(r.locationCounter, false, r.cycleCounterOn, r.line.raw());
+    return;
+  }
+  if (record.readsChoice) r.choices.next();  // keeps the later lines' choices in step
+  if (show) {
+    const std::uint8_t kind =
+        record.kind == LineRecords::Kind::kInstruction ? kKindInherent : kKindByteData;
+    listing_.listCodeLine(r.locationCounter, record.code, record.codeLength, kind,
+                          r.cycleCounterOn, r.line.raw());
+  }
+  if (observer_ != nullptr) observer_->lineCode(r.locationCounter, record.code, record.codeLength);
+  if (r.objectOn) object_.emitLineObject(record.code, record.codeLength, r.locationCounter);
+  r.locationCounter = static_cast<std::uint16_t>(r.locationCounter + record.codeLength);
+}
+
 void Run::pass2() {
   RunState& r = run_;
-  LineFields& f = r.fields;
   // A macro called on the last line is still expanded before the pass ends.
   while ((!r.endOfSource || r.expandingMacro) && r.fatalState == kFatalNone) {
     r.lastMacroLine = false;
     // Pass 1 ended a definition with the include file it was read from.
     if (r.skipMacroBody && r.level < r.macroBodyLevel) r.skipMacroBody = false;
-    fetchLine(r);
+    fetchLine(r, false);
     showCounters(r);
-    splitLine(r);
-    if (r.expandingMacro || r.lastMacroLine) substituteArguments(r);
-    if (f.hasOperation) {
-      lookUpTemplate(r);
-      if (r.skipMacroBody) {
-        // Pass 1 only stored the body's lines: of its marker lines only the
-        // closing MACROEND is carried out, so both passes see the same code.
-        if (f.hasOperation && opcodeTemplate(f.templateIndex).kind != kKindMacroEnd) {
-          f.hasOperation = false;
-        }
-      } else if (!f.hasOperation) {
-        startMacroCall(r);
+    LineRecords::Record record;
+    if (r.useRecords && !r.skipMacroBody) {
+      // The passes part at the first line that has no record of its own.
+      if (!r.records.take(r.readerLines, &record)) {
+        r.useRecords = false;
+      } else if (record.kind != LineRecords::Kind::kRedo) {
+        replay(record);
+        continue;
       }
     }
-    const bool show = visible();
-    if (!f.hasOperation || f.macroCall) {
-      if (r.listingOn && show) {
-        listing_.listPlainLine(r.locationCounter, f.macroCall, r.cycleCounterOn, r.line.raw());
+    if (r.line.normalPending) normaliseLine(r.line);
+    if (!lineInFull()) return;
+  }
+}
+
+bool Run::lineInFull() {
+  RunState& r = run_;
+  LineFields& f = r.fields;
+  splitLine(r);
+  if (r.expandingMacro || r.lastMacroLine) substituteArguments(r);
+  if (f.hasOperation) {
+    lookUpTemplate(r);
+    if (r.skipMacroBody) {
+      // Pass 1 only stored the body's lines: of its marker lines only the
+      // closing MACROEND is carried out, so both passes see the same code.
+      if (f.hasOperation && opcodeTemplate(f.templateIndex).kind != kKindMacroEnd) {
+        f.hasOperation = false;
       }
+    } else if (!f.hasOperation) {
+      startMacroCall(r);
+    }
+  }
+  // Pass 1 gave every label the address of its line (an EQU line's label
+  // takes a value instead): a label elsewhere now means the passes did
+  // not read the same lines, and the code built on it would be wrong.
+  if (f.hasLabel && !labelInPlace()) {
+    r.phaseLabel = f.label;
+    r.raise(kFatalPhase);
+    return false;
+  }
+  const bool show = visible();
+  if (!f.hasOperation || f.macroCall) {
+    if (r.listingOn && show) {
+      listing_.listPlainLine(r.locationCounter, f.macroCall, r.cycleCounterOn, r.line.raw());
+    }
+    return true;
+  }
+  encodeLinePass2(r);
+  const OpcodeTemplate& entry = opcodeTemplate(f.templateIndex);
+  if (entry.kind >= kFirstDirectiveKind) {
+    listingDirectivePass2(entry.kind);
+    objectDirectivePass2(entry.kind);
+  }
+  if (r.parameterError) {
+    r.raise(kFatalParameter);
+    return false;
+  }
+  if (r.listingOn && show) {
+    listing_.listCodeLine(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength,
+                          entry.kind, r.cycleCounterOn, r.line.raw());
+  }
+  if (observer_ != nullptr) {
+    observer_->lineCode(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength);
+  }
+  if (r.objectOn) object_.emitLineObject(r.code.codeBytes.data(), r.code.codeLength, r.locationCounter);
+  r.locationCounter = static_cast<std::uint16_t>(r.locationCounter + entry.size + r.extraSize +
+                                                 r.reserveSize);
+  return true;
+}
+
+// What a carried record holds: the level, that level's line count and the
+// number of its include file (the place of an error), then for a line read
+// from a source the length of its normal form and the normal form.
+constexpr std::size_t kCarriedPlace = 1 + 2 + 4;
+
+void Run::keepLine(RedoPlace& place) {
+  keptLength_ = run_.line.normalLength;  // at most 150
+  std::memcpy(keptLine_.data(), run_.line.normalText.data(), keptLength_);
+  place.kept = true;
+}
+
+void Run::addRedo(const RedoPlace& place) {
+  RunState& r = run_;
+  if (!r.recordsCarryLines) {
+    r.records.addRedo(place.position, place.fromExpansion);
+    return;
+  }
+  std::uint8_t carried[kCarriedPlace + 1 + kNormalCapacity];
+  carried[0] = static_cast<std::uint8_t>(place.level);
+  std::memcpy(carried + 1, &place.lineCount, 2);
+  std::memcpy(carried + 3, &place.nameNumber, 4);
+  std::size_t length = kCarriedPlace;
+  if (!place.fromExpansion) {
+    const std::uint16_t n = place.kept ? keptLength_ : r.line.normalLength;
+    carried[length++] = static_cast<std::uint8_t>(n);
+    std::memcpy(carried + length, place.kept ? keptLine_.data() : r.line.normalText.data(), n);
+    length += n;
+  }
+  r.records.addRedo(place.position, place.fromExpansion, carried,
+                    static_cast<std::uint8_t>(length));
+}
+
+void Run::pass2FromRecords() {
+  RunState& r = run_;
+  while (r.fatalState == kFatalNone) {
+    r.lastMacroLine = false;
+    LineRecords::Record record;
+    if (r.expandingMacro) {
+      fetchLine(r);  // the next line of the expansion, with its normal form
+      if (!r.records.take(r.readerLines, &record) || !record.fromExpansion) {
+        // Pass 1 rules out the runs whose passes can part; should it miss
+        // one, the run fails rather than build wrong code.
+        r.phaseLabel = kBlankName;
+        r.raise(kFatalPhase);
+        return;
+      }
+    } else {
+      if (!r.records.takeNext(&record)) return;  // past pass 1's last line
+      if (record.fromExpansion) {
+        r.phaseLabel = kBlankName;
+        r.raise(kFatalPhase);
+        return;
+      }
+      r.readerLines = record.position;
+      ++r.totalLines;
+    }
+    if (record.kind != LineRecords::Kind::kRedo) {
+      replay(record);
       continue;
     }
-    encodeLinePass2(r);
-    const OpcodeTemplate& entry = opcodeTemplate(f.templateIndex);
-    if (entry.kind >= kFirstDirectiveKind) {
-      listingDirectivePass2(entry.kind);
-      objectDirectivePass2(entry.kind);
+    const std::uint8_t* carried = record.code;
+    std::uint16_t count;
+    std::uint32_t include;
+    std::memcpy(&count, carried + 1, 2);
+    std::memcpy(&include, carried + 3, 4);
+    r.level = carried[0];
+    SourceLevel& place = r.levels[r.level];
+    place.lineCount = count;
+    if (r.level > 1) place.name = r.includeNames[include];
+    if (!record.fromExpansion) {
+      SourceLine& line = r.line;
+      const std::uint8_t n = carried[kCarriedPlace];
+      std::memcpy(line.normalText.data(), carried + kCarriedPlace + 1, n);
+      line.normalText[n] = ' ';
+      line.normalLength = n;
+      line.normalPending = false;
+      line.rawData = line.rawText.data();
+      line.rawLength = 0;
     }
-    if (r.parameterError) {
-      r.raise(kFatalParameter);
-      return;
-    }
-    if (r.listingOn && show) {
-      listing_.listCodeLine(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength,
-                            entry.kind, r.cycleCounterOn, r.line.raw());
-    }
-    if (observer_ != nullptr) {
-      observer_->lineCode(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength);
-    }
-    if (r.objectOn) object_.emitLineObject(r.code.codeBytes.data(), r.code.codeLength, r.locationCounter);
-    r.locationCounter = static_cast<std::uint16_t>(r.locationCounter + entry.size + r.extraSize +
-                                                   r.reserveSize);
+    if (!lineInFull()) return;
   }
 }
 
@@ -255,16 +448,23 @@ void assemble(std::string_view sourceName, std::string_view sourceText,
   run.locationCounter = 0;
   run.symbols.reset(&run.arena);
   run.choices.reset(&run.arena);
+  run.records.reset(&run.arena);
   run.progress->passStarted(1);
   showSourceName(run);
 
   Run passes(run, listing, object, hooks.observer);
   run.pass = 1;
+  run.recordsCarryLines = !run.listingOpen && !run.showProgress;
   if (passes.pass1()) {
     passes.endOfPass1();
     if (run.fatalState == kFatalNone) {
       run.pass = 2;
-      passes.pass2();
+      if (run.recordsCarryLines && !run.passesMayPart) {
+        run.readsSources = false;
+        passes.pass2FromRecords();
+      } else {
+        passes.pass2();
+      }
     }
   }
 
@@ -272,6 +472,11 @@ void assemble(std::string_view sourceName, std::string_view sourceText,
   if (run.fatalState != kFatalNone) {
     std::string message = run.errorInsideMacro ? "Inside macro ... " : "";
     message += fatalStateText(run.fatalState);
+    if (run.fatalState == kFatalPhase) {
+      message += ' ';
+      message += trimmedName(run.phaseLabel);
+      message += '.';
+    }
     if (run.listingOn) listing.writeFatalSection(message);
     outcome.failed = 1;
     if (run.errorLevel == 1) {

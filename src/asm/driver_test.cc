@@ -326,5 +326,147 @@ TEST(Driver, ProgressEvents) {
   EXPECT_EQ(progress.events, expected);
 }
 
+// Without a listing and without progress to show, pass 2 reads no source:
+// it works from what pass 1 kept of each line. With a listing it reads the
+// sources again. Both must give the same code, object file and outcome,
+// including the place of an error found in pass 2.
+TEST(Driver, PassTwoGivesTheSameWithAndWithoutTheSources) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> source;
+  };
+  const Case cases[] = {
+      {"forward references", {" ORG $C000", " JSR SUB", " LDAA LATER", " BRA AHEAD", "AHEAD NOP",
+                              "SUB RTS", "LATER DB 1,NEXT,3", "NEXT EQU $44"}},
+      {"error in pass 2 in an include", {" NOP", " INCLUDE 'INC.ASM'", " NOP"}},
+      {"error on an include's last line", {" INCLUDE 'LAST.ASM'", " NOP"}},
+      {"macro defined in an include", {" INCLUDE 'DEF.ASM'", " DB 2", " M 7", " M 8"}},
+      {"error inside a macro", {" MACRO BAD", " NOP", " LDAA #%1", "$MACROEND", " BAD 5", " BAD $100"}},
+      {"macro on the last line", {" MACRO M", "L%1 DB %1", " BNE L%1", "$MACROEND", " M 1"}},
+      {"macro calling a macro", {" MACRO IN", " DB %1", "$MACROEND", " MACRO OUT", " IN %1",
+                                 " DB 9", "$MACROEND", " OUT 5", " OUT 6"}},
+      {"conditionals", {" SET A", " SETNOT B", " IF A", " DB 1", "#ELSEIF", " DB 2", "#ENDIF",
+                        " IF B", " DB 3", ".ENDIF", " DB {LATE}", "LATE EQU 4"}},
+      {"ORG, DS and BASE", {" ORG $10", " DB 1", " DS 3", " DB 2", " BASE !10", " DB 10",
+                            " ORG $20", "X1 DW X1"}},
+      {"passes that part", {" MACRO M", " NOP", "$ENDM", " NOP", "$MACROEND", "L2 NOP"}},
+      {"undefined name", {" NOP", " LDX #NOWHERE"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.writeFile("INC.ASM", {" DB 1", " LDAA #UNDEFINED", " DB 2"});
+    dir.writeFile("LAST.ASM", {" DB 1", " LDAA #NONE"});
+    dir.writeFile("DEF.ASM", {" MACRO M", " DB %1,FWD", " BRA FWD", "FWD NOP"});
+    Options reading;
+    reading.listing = true;
+    reading.object = true;
+    Options keeping;
+    keeping.object = true;
+    const testing::Result a = assembleLines(dir, c.source, reading);
+    const std::string objectA = dir.readFile("T.HEX");
+    const testing::Result b = assembleLines(dir, c.source, keeping);
+    const std::string objectB = dir.readFile("T.HEX");
+    EXPECT_EQ(a.outcome.failed, b.outcome.failed) << c.name;
+    EXPECT_EQ(a.outcome.message, b.outcome.message) << c.name;
+    EXPECT_EQ(a.errorSource(), b.errorSource()) << c.name;
+    EXPECT_EQ(a.outcome.errorLine, b.outcome.errorLine) << c.name;
+    EXPECT_EQ(a.bytes(), b.bytes()) << c.name;
+    EXPECT_EQ(objectA, objectB) << c.name;
+    // A failed run puts no object file in place.
+    EXPECT_EQ(objectA.empty(), a.outcome.failed == 1) << c.name;
+  }
+}
+
+// Rewrites a file when pass 2 starts, as an editor saving it in between
+// would: the progress display is told of pass 2 before its first line.
+class RewriteAtPassTwo final : public AssemblyProgress {
+ public:
+  RewriteAtPassTwo(const TempDir& dir, std::string name, std::vector<std::string> lines)
+      : dir_(dir), name_(std::move(name)), lines_(std::move(lines)) {}
+  void passStarted(int pass) override {
+    if (pass == 2) dir_.writeFile(name_, lines_);
+  }
+  void sourceChanged(std::string_view) override {}
+  void lineRead(std::uint16_t, std::uint16_t) override {}
+  void labelDefined(std::uint16_t) override {}
+
+ private:
+  const TempDir& dir_;
+  std::string name_;
+  std::vector<std::string> lines_;
+};
+
+// A label that pass 2 meets at another address than pass 1 gave it stops
+// the run (the code built on pass 1's value would be wrong), naming the
+// label and its line; a file rewritten without moving a label does not.
+TEST(Driver, LabelMovedBetweenThePassesIsAPhaseError) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> passTwoInclude;  // INC.ASM as pass 2 reads it
+    std::string message;                      // empty: the run succeeds
+    std::string source;
+    unsigned line;
+  };
+  const std::vector<std::string> passOneInclude = {" NOP", "L1 NOP", " BRA L1"};
+  const Case cases[] = {
+      {"lines inserted", {" NOP", " NOP", "L1 NOP", " BRA L1"}, "Phase error at label L1.",
+       "INC.ASM", 3},
+      {"label renamed", {" NOP", "L2 NOP", " BRA L2"}, "Phase error at label L2.", "INC.ASM", 2},
+      {"same lines again", passOneInclude, "", "", 0},
+      {"an operation changed", {" INCA", "L1 NOP", " BRA L1"}, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.writeFile("INC.ASM", passOneInclude);
+    RewriteAtPassTwo rewrite(dir, "INC.ASM", c.passTwoInclude);
+    AssemblyHooks hooks;
+    hooks.progress = &rewrite;
+    AssemblyOutcome outcome;
+    const std::string text = testing::editorText({" ORG $C000", " INCLUDE 'INC.ASM'", "L0 NOP"});
+    assemble(dir.path() + "/T.ASM", text, AssemblyOptions{}, outcome, hooks);
+    if (c.message.empty()) {
+      EXPECT_EQ(outcome.failed, 0) << c.name << ": " << outcome.message;
+      continue;
+    }
+    EXPECT_EQ(outcome.failed, 1) << c.name;
+    EXPECT_EQ(outcome.message, c.message) << c.name;
+    EXPECT_EQ(std::string(outcome.errorSource.data()), c.source) << c.name;
+    EXPECT_EQ(outcome.errorLine, c.line) << c.name;
+  }
+}
+
+// The passes can also read different lines from one unchanged text: a
+// macro body that pass 1 ends at a '$' line other than $MACROEND is still
+// skipped in pass 2 up to the $MACROEND, so the NOP between them is code in
+// pass 1 only. Before, the labels after it silently kept pass 1's values.
+TEST(Driver, PassesThatReadDifferentLinesStopAtTheFirstMovedLabel) {
+  TempDir dir;
+  Options o = listingOnly();
+  o.object = true;
+  auto r = assembleLines(dir, {" MACRO M", " NOP", "$ENDM", " NOP", "$MACROEND", "L2 NOP",
+                               " M", "L3 NOP"},
+                         o);
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_EQ(r.errorSource(), "!");
+  EXPECT_EQ(r.outcome.errorLine, 6);
+  EXPECT_EQ(r.outcome.message, "Phase error at label L2.");
+  const std::vector<std::string> lines = listingLines(dir);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], " ***** FATAL ERROR ***** ASSEMBLY ABORTED *****");
+  EXPECT_EQ(lines.back(), "Phase error at label L2.");
+}
+
+// Labels inside macro expansions carry the expansion's number; pass 2
+// numbers the expansions as pass 1 did, and EQU labels hold values, not
+// addresses: neither is a phase error.
+TEST(Driver, MacroLocalAndEquLabelsAreNoPhaseError) {
+  TempDir dir;
+  auto r = assembleLines(dir, {" ORG $C000", "K EQU $40", " MACRO M", "LOOP DECA", " BNE LOOP",
+                               "$MACROEND", " M", "A NOP", " M", "B LDAA K"});
+  EXPECT_EQ(r.outcome.failed, 0) << r.outcome.message;
+  EXPECT_EQ(r.bytes(), (std::vector<std::uint8_t>{0x4A, 0x26, 0xFD, 0x01, 0x4A, 0x26, 0xFD, 0x96,
+                                                  0x40}));
+}
+
 }  // namespace
 }  // namespace vorn::asm_

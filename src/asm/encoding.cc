@@ -35,11 +35,13 @@ void putWord(LineCode& code, int at, std::uint16_t value) {
   code.codeBytes[at + 1] = static_cast<std::uint8_t>(value);
 }
 
-// Kinds 30 and 36; `offset` is 1 with a prebyte.
-void directOrExtended(RunState& run, const OpcodeTemplate& entry, int offset) {
+// Kinds 30 and 36; `offset` is 1 with a prebyte. `choose` gives the form
+// for the operand's value (AddressChoiceList::kShort or kLong, or kNone).
+template <typename Choose>
+void directOrExtended(RunState& run, const OpcodeTemplate& entry, int offset, Choose choose) {
   evaluateOperand(run, 1);
   const std::uint16_t v = run.expressionValue;
-  const int choice = run.choices.next();
+  const int choice = choose();
   if (choice == AddressChoiceList::kNone) {
     // Pass 2 met a line that pass 1 did not size: the sizes no longer agree.
     run.parameterError = true;
@@ -56,79 +58,9 @@ void directOrExtended(RunState& run, const OpcodeTemplate& entry, int offset) {
   }
 }
 
-void directivePass1(RunState& run, std::uint8_t kind) {
-  switch (kind) {
-    case kKindMacro: defineMacro(run); break;
-    case kKindSet: setConditional(run, true); break;
-    case kKindSetNot: setConditional(run, false); break;
-    case kKindIf:
-    case kKindIfNot:
-    case kKindElseIf:
-    case kKindEndIf: testConditional(run, kind); break;
-    case kKindInclude: openInclude(run, run.fields.operand(1)); break;
-    case kKindBase: baseDirective(run); break;
-    case kKindReserve: reservePass1(run); break;
-    case kKindEqu: equPass1(run); break;
-    case kKindByteData: byteDataPass1(run); break;
-    case kKindWordData: wordDataPass1(run); break;
-    case kKindOrg: orgPass1(run); break;
-    default: break;  // MACROEND, listing directives
-  }
-}
-
-void directivePass2(RunState& run, std::uint8_t kind) {
-  switch (kind) {
-    case kKindMacro:
-      run.skipMacroBody = true;
-      run.macroBodyLevel = run.level;
-      break;
-    case kKindMacroEnd: run.skipMacroBody = false; break;
-    case kKindIf:
-    case kKindIfNot:
-    case kKindElseIf:
-    case kKindEndIf: testConditional(run, kind); break;
-    case kKindInclude: openInclude(run, run.fields.operand(1)); break;
-    case kKindBase: baseDirective(run); break;
-    case kKindReserve: reservePass2(run); break;
-    case kKindByteData: byteDataPass2(run); break;
-    case kKindWordData: wordDataPass2(run); break;
-    case kKindOrg: orgPass2(run); break;
-    case kKindPageLength:
-    case kKindPageWidth: evaluateOperand(run, 1); break;
-    default: break;  // SET, SETNOT, EQU; the other listing directives
-  }
-}
-
-}  // namespace
-
-void evaluateAndRecord(RunState& run, int n) {
-  evaluateOperand(run, n);
-  run.choices.append(AddressChoiceList::kLong);
-}
-
-void encodeLinePass1(RunState& run) {
-  run.parameterError = false;
-  run.extraSize = 0;
-  const OpcodeTemplate& entry = opcodeTemplate(run.fields.templateIndex);
-  if (entry.kind >= kFirstDirectiveKind) {
-    directivePass1(run, entry.kind);
-    return;
-  }
-  if (entry.kind == kKindDirectOrExtended || entry.kind == kKindPrebyteDirectOrExtended) {
-    evaluateAndRecord(run, 1);
-    if (!run.parameterError && run.expressionValue <= 0xFF) {
-      run.extraSize = -1;
-      run.choices.setLast(AddressChoiceList::kShort);
-    }
-    run.parameterError = false;
-  }
-}
-
-void encodeLinePass2(RunState& run) {
-  run.parameterError = false;
-  run.reserveSize = 0;
-  run.extraSize = 0;
-  const OpcodeTemplate& entry = opcodeTemplate(run.fields.templateIndex);
+// The code of an instruction line; `choose` as for directOrExtended.
+template <typename Choose>
+void instructionCode(RunState& run, const OpcodeTemplate& entry, Choose choose) {
   LineCode& code = run.code;
   code.codeLength = entry.size;
   std::memcpy(code.codeBytes.data(), entry.bytes, entry.size);
@@ -152,12 +84,99 @@ void encodeLinePass2(RunState& run) {
       code.codeBytes[last - 1] = byteOperand(run, 2);
       code.codeBytes[last] = displacement(run, 3);
       break;
-    case kKindDirectOrExtended: directOrExtended(run, entry, 0); break;
-    case kKindPrebyteDirectOrExtended: directOrExtended(run, entry, 1); break;
-    default:
-      if (entry.kind >= kFirstDirectiveKind) directivePass2(run, entry.kind);
-      break;
+    case kKindDirectOrExtended: directOrExtended(run, entry, 0, choose); break;
+    case kKindPrebyteDirectOrExtended: directOrExtended(run, entry, 1, choose); break;
+    default: break;
   }
+}
+
+void directivePass1(RunState& run, std::uint8_t kind) {
+  switch (kind) {
+    case kKindMacro: defineMacro(run); break;
+    case kKindSet: setConditional(run, true); break;
+    case kKindSetNot: setConditional(run, false); break;
+    case kKindIf:
+    case kKindIfNot:
+    case kKindElseIf:
+    case kKindEndIf: testConditional(run, kind); break;
+    case kKindInclude: openInclude(run, run.fields.operand(1)); break;
+    case kKindBase: baseDirective(run); break;
+    case kKindReserve: reservePass1(run); break;
+    case kKindEqu: equPass1(run); break;
+    case kKindOrg: orgPass1(run); break;
+    default: break;  // MACROEND, listing directives; DB and DW: encodeLinePass1
+  }
+}
+
+void directivePass2(RunState& run, std::uint8_t kind) {
+  switch (kind) {
+    case kKindMacro:
+      // Without the sources the body's lines are not there to pass over.
+      if (run.readsSources) {
+        run.skipMacroBody = true;
+        run.macroBodyLevel = run.level;
+      }
+      break;
+    case kKindMacroEnd: run.skipMacroBody = false; break;
+    case kKindIf:
+    case kKindIfNot:
+    case kKindElseIf:
+    case kKindEndIf: testConditional(run, kind); break;
+    case kKindInclude:
+      if (run.readsSources) openInclude(run, run.fields.operand(1));
+      break;
+    case kKindBase: baseDirective(run); break;
+    case kKindReserve: reservePass2(run); break;
+    case kKindByteData: byteDataPass2(run); break;
+    case kKindWordData: wordDataPass2(run); break;
+    case kKindOrg: orgPass2(run); break;
+    case kKindPageLength:
+    case kKindPageWidth: evaluateOperand(run, 1); break;
+    default: break;  // SET, SETNOT, EQU; the other listing directives
+  }
+}
+
+}  // namespace
+
+bool encodeLinePass1(RunState& run) {
+  run.parameterError = false;
+  run.extraSize = 0;
+  run.passDependent = false;
+  const OpcodeTemplate& entry = opcodeTemplate(run.fields.templateIndex);
+  if (entry.kind == kKindByteData || entry.kind == kKindWordData) {
+    return entry.kind == kKindByteData ? byteDataPass1(run) : wordDataPass1(run);
+  }
+  if (entry.kind >= kFirstDirectiveKind) {
+    directivePass1(run, entry.kind);
+    return false;
+  }
+  // The code as pass 2 would build it, with the form chosen here: an
+  // operand that can be evaluated now and lies in 0..255 takes the direct
+  // form, anything else (a forward reference, an error) the extended one.
+  instructionCode(run, entry, [&run] {
+    run.choices.append(AddressChoiceList::kLong);
+    if (run.parameterError || run.expressionValue > 0xFF) return int{AddressChoiceList::kLong};
+    run.extraSize = -1;
+    run.choices.setLast(AddressChoiceList::kShort);
+    return int{AddressChoiceList::kShort};
+  });
+  // Errors are pass 2's to report; that code then is not final either.
+  const bool finished = !run.parameterError && !run.passDependent;
+  run.parameterError = false;
+  return finished;
+}
+
+void encodeLinePass2(RunState& run) {
+  run.parameterError = false;
+  run.reserveSize = 0;
+  run.extraSize = 0;
+  const OpcodeTemplate& entry = opcodeTemplate(run.fields.templateIndex);
+  if (entry.kind >= kFirstDirectiveKind) {
+    run.code.codeLength = 0;
+    directivePass2(run, entry.kind);
+    return;
+  }
+  instructionCode(run, entry, [&run] { return run.choices.next(); });
 }
 
 }  // namespace vorn::asm_

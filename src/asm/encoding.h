@@ -15,15 +15,15 @@
 namespace vorn::asm_ {
 
 // Pass 1 step of the line at fields.templateIndex: sets extraSize, runs the
-// pass-1 part of a directive. Clears parameterError first.
-void encodeLinePass1(RunState& run);
+// pass-1 part of a directive. Clears parameterError first. For an
+// instruction or DB/DW line it also builds the line's code as pass 2 would
+// and returns true when that code is final: no error, and no name that
+// pass 2 might find otherwise (run.passDependent). Then pass 2 can take it
+// as it is.
+bool encodeLinePass1(RunState& run);
 
 // Pass 2 step: fills run.code and sets extraSize/reserveSize; an operand out
 // of range or in error sets parameterError.
 void encodeLinePass2(RunState& run);
-
-// Pass 1: evaluates operand n and appends a long-form choice to the
-// AddressChoiceList.
-void evaluateAndRecord(RunState& run, int n);
 
 }  // namespace vorn::asm_

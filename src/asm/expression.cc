@@ -1,6 +1,7 @@
 #include "asm/expression.h"
 
 #include <array>
+#include <string_view>
 
 #include "asm/numbers.h"
 #include "asm/opcode_table.h"
@@ -8,15 +9,22 @@
 namespace vorn::asm_ {
 namespace {
 
-bool isOperator(char c) {
-  switch (c) {
-    case '+': case '-': case '*': case '/': case '%':
-    case '&': case '|': case '^': case '<': case '>':
-      return true;
-    default:
-      return false;
+// What a character is to the braced expression's scan.
+enum BraceClass : std::uint8_t { kTermCharacter, kOpening, kClosing, kOperator, kEnd };
+
+struct BraceTable {
+  std::array<BraceClass, 256> kind{};
+  constexpr BraceTable() {
+    for (auto& k : kind) k = kTermCharacter;
+    for (char c : std::string_view("+-*/%&|^<>")) kind[static_cast<unsigned char>(c)] = kOperator;
+    kind['('] = kOpening;
+    kind[')'] = kClosing;
+    kind['}'] = kEnd;
   }
-}
+};
+constexpr BraceTable kBrace;
+
+bool isOperator(char c) { return kBrace.kind[static_cast<unsigned char>(c)] == kOperator; }
 
 bool underDirective(const RunState& run) {
   std::uint16_t index = run.fields.templateIndex;
@@ -54,6 +62,8 @@ void evaluateName(RunState& run, std::string_view text) {
   run.expressionValue = 0;
   Name key = makeName(text);
   if (lookUp(run, key) != nullptr) return;
+  // Whatever the name turns out to be here, pass 2 may find it defined.
+  run.passDependent = true;
   if (text.size() < 11) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::uint16_t count = run.macroExpansionCount;
@@ -88,7 +98,10 @@ void evaluateTerm(RunState& run, std::string_view text) {
     run.expressionValue = run.locationCounter;
   } else if ((first >= '0' && first <= '9') || first == '$' || first == '!' || first == '@' ||
              first == '%') {
-    run.expressionValue = parseNumber(run, text);
+    std::uint16_t value;
+    // An earlier error on the line makes every literal 0 (parseNumber).
+    run.expressionValue =
+        !run.parameterError && quickNumber(text, run.numberBase, &value) ? value : parseNumber(run, text);
   } else if (first == '"') {
     evaluateString(run, text);
   } else {
@@ -136,31 +149,34 @@ class BracedEvaluator {
     std::size_t termStart = 1;
     for (std::size_t i = 1; i < text.size(); ++i) {
       const char c = text[i];
-      if (c == '(') {
-        finishTerm(text, termStart, i);
-        pushOperator('(');
-      } else if (c == ')') {
-        finishTerm(text, termStart, i);
-        while (values_ > 1 && operators_ > 0 && operatorStack_[operators_ - 1] != '(') apply();
-        if (operators_ > 0) --operators_;
-      } else if (isOperator(c)) {
-        finishTerm(text, termStart, i);
-        while (values_ > 1 && operators_ > 0 &&
-               precedenceClass(operatorStack_[operators_ - 1]) >= precedenceClass(c)) {
-          apply();
-        }
-        pushOperator(c);
-      } else if (c == '}') {
-        finishTerm(text, termStart, i);
-        while (values_ > 1 && operators_ > 0) apply();
-        if (values_ == 1) {
-          run_.expressionValue = valueStack_[0];
-        } else {
-          run_.parameterError = true;
-        }
-        return;
-      } else {
-        continue;  // part of the pending term
+      switch (kBrace.kind[static_cast<unsigned char>(c)]) {
+        case kTermCharacter: continue;  // part of the pending term
+        case kOpening:
+          finishTerm(text, termStart, i);
+          pushOperator('(');
+          break;
+        case kClosing:
+          finishTerm(text, termStart, i);
+          while (values_ > 1 && operators_ > 0 && operatorStack_[operators_ - 1] != '(') apply();
+          if (operators_ > 0) --operators_;
+          break;
+        case kOperator:
+          finishTerm(text, termStart, i);
+          while (values_ > 1 && operators_ > 0 &&
+                 precedenceClass(operatorStack_[operators_ - 1]) >= precedenceClass(c)) {
+            apply();
+          }
+          pushOperator(c);
+          break;
+        case kEnd:
+          finishTerm(text, termStart, i);
+          while (values_ > 1 && operators_ > 0) apply();
+          if (values_ == 1) {
+            run_.expressionValue = valueStack_[0];
+          } else {
+            run_.parameterError = true;
+          }
+          return;
       }
       termStart = i + 1;
     }
@@ -221,10 +237,30 @@ int precedenceClass(char c) {
   }
 }
 
+// {A op B}, two terms around one operator and nothing else, the common
+// braced form: the same result as the braced scan, without its stacks.
+// False, having evaluated nothing, for any other text.
+bool evaluateTwoTerms(RunState& run, std::string_view text) {
+  const std::size_t n = text.size();
+  auto kindAt = [&](std::size_t i) { return kBrace.kind[static_cast<unsigned char>(text[i])]; };
+  std::size_t i = 1;
+  while (i < n && kindAt(i) == kTermCharacter) ++i;
+  if (i == 1 || i >= n || kindAt(i) != kOperator) return false;
+  std::size_t j = i + 1;
+  while (j < n && kindAt(j) == kTermCharacter) ++j;
+  if (j == i + 1 || j >= n || kindAt(j) != kEnd) return false;
+  if (text[1] == '{' || text[i + 1] == '{') return false;  // braces do not nest: the scan's error
+  evaluateTerm(run, text.substr(1, i - 1));
+  const std::uint16_t left = run.expressionValue;
+  evaluateTerm(run, text.substr(i + 1, j - i - 1));
+  run.expressionValue = applyBinary(run, text[i], left, run.expressionValue);
+  return true;
+}
+
 void evaluateText(RunState& run, std::string_view text) {
   run.stringLength = 0;
   if (!text.empty() && text[0] == '{') {
-    BracedEvaluator(run).evaluate(text);
+    if (!evaluateTwoTerms(run, text)) BracedEvaluator(run).evaluate(text);
   } else {
     evaluateTerm(run, text);
   }

@@ -90,6 +90,42 @@ TEST_F(Expression, StringLengthOnlyUnderDirectives) {
   EXPECT_EQ(run_->stringLength, 0);
 }
 
+// Two terms around one operator are evaluated on a shorter path than longer
+// expressions; in parentheses the same pair takes the general one. Both
+// must agree on the value, the error and the string length, for every kind
+// of term, in every base and under an instruction and a directive.
+TEST_F(Expression, TwoTermsAgreeWithTheGeneralScan) {
+  const char* terms[] = {"2",     "0FFFFH", "10000H", "$1F",   "$",     "!99",   "@17",   "17O",
+                         "12T",   "101Q",   "1Z",     "0",     "TABLE", "X",     "LOOP",  "NONE",
+                         "R3F",   "P2E",    "RZZ",    "\"AB'", "\"A'",  "\"",    "!",     "FFFFF"};
+  const char operators[] = "+-*/%&|^<>";
+  for (const char* pattern : {"LDAA #^", "DB ^"}) {
+    run_->fields.templateIndex = findTemplate(std::string_view(pattern));
+    for (unsigned base : {16u, 10u, 2u}) {
+      run_->numberBase = static_cast<std::uint8_t>(base);
+      for (const char* left : terms) {
+        for (const char* right : terms) {
+          for (const char* op = operators; *op != '\0'; ++op) {
+            const std::string pair = std::string(left) + *op + right;
+            run_->parameterError = false;
+            evaluateText(*run_, "{" + pair + "}");
+            const std::uint16_t value = run_->expressionValue;
+            const bool error = run_->parameterError;
+            const std::uint16_t length = run_->stringLength;
+            run_->parameterError = false;
+            evaluateText(*run_, "{(" + pair + ")}");
+            EXPECT_EQ(run_->parameterError, error) << pair << " base " << base;
+            if (!error) {
+              EXPECT_EQ(run_->expressionValue, value) << pair << " base " << base;
+            }
+            EXPECT_EQ(run_->stringLength, length) << pair << " base " << base;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Expression, PrecedenceClasses) {
   for (char c : std::string("*/%&|^<>")) EXPECT_EQ(precedenceClass(c), 2) << c;
   EXPECT_EQ(precedenceClass('+'), 1);

@@ -36,6 +36,7 @@ std::string_view fatalStateText(std::uint16_t code) {
     case 33: return "INCLUDE file is not a regular file.";
     case 34: return "INCLUDE file cannot be opened: permission denied.";
     case 35: return "INCLUDE file cannot be opened.";
+    case 27: return "Phase error at label";
     default: return {};
   }
 }

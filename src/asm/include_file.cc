@@ -1,5 +1,6 @@
 #include "asm/include_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,17 @@ bool IncludeFile::open(const char* path, char* buffer, platform::OpenRefusal* wh
   end_ = 0;
   finished_ = false;
   readFailed_ = false;
+  return true;
+}
+
+bool IncludeFile::identity(Identity* out) const {
+  struct stat status {};
+  if (file_ == nullptr || fstat(fileno(file_), &status) != 0) return false;
+  out->device = status.st_dev;
+  out->inode = status.st_ino;
+  out->size = status.st_size;
+  out->modified = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
+  out->changed = static_cast<long long>(status.st_ctim.tv_sec) * 1000000000LL + status.st_ctim.tv_nsec;
   return true;
 }
 

@@ -32,6 +32,19 @@ class IncludeFile {
   bool open(const char* path, char* buffer, platform::OpenRefusal* why = nullptr);
   void close();
   bool isOpen() const { return file_ != nullptr; }
+
+  // What tells one state of a file from another: the file itself, its size
+  // and the times of its last change.
+  struct Identity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modified = 0;  // nanoseconds
+    long long changed = 0;   // nanoseconds (status change)
+    bool operator==(const Identity&) const = default;
+  };
+  // The open file's identity now; false when it cannot be had.
+  bool identity(Identity* out) const;
   // A read failed: the file ended early, and the lines handed out are not
   // all of it.
   bool readFailed() const { return readFailed_; }

@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "asm/opcode_table.h"
 
@@ -69,9 +72,169 @@ struct SplitTable {
 
 constexpr SplitTable kSplit;
 
+// Bits for the first 64 characters of a normal form, one per character.
+struct SplitBits {
+  std::uint64_t blanks = 0;
+  std::uint64_t separators = 0;  // the blank among them
+  std::uint64_t openings = 0;    // {
+  std::uint64_t closings = 0;    // }
+  std::uint64_t quotes = 0;      // " (the opening mark of a string)
+  std::uint64_t colons = 0;
+};
+
+// The bits of t[0..n], n below 64 (t has 16 bytes of room past n).
+SplitBits splitBits(const char* t, int n) {
+  SplitBits bits;
+#if defined(__SSE2__)
+  auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  // Unsigned v - low <= span: the characters low .. low + span.
+  auto within = [](__m128i v, char low, char span) {
+    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(low));
+    return _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(span)), _mm_set1_epi8(span));
+  };
+  auto mask = [](__m128i m) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+  };
+  for (int c = 0; 16 * c <= n; ++c) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16 * c));
+    const __m128i blank = is(v, ' ');
+    // The separators: blank ( ) + , - # @ / < > [ ]
+    const __m128i separator = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(blank, is(v, '#')),
+                     _mm_or_si128(within(v, '(', 1), within(v, '+', 2))),
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, '/'), is(v, '@')),
+                                  _mm_or_si128(is(v, '<'), is(v, '>'))),
+                     _mm_or_si128(is(v, '['), is(v, ']'))));
+    const int shift = 16 * c;
+    bits.blanks |= mask(blank) << shift;
+    bits.separators |= mask(separator) << shift;
+    bits.openings |= mask(is(v, '{')) << shift;
+    bits.closings |= mask(is(v, '}')) << shift;
+    bits.quotes |= mask(is(v, '"')) << shift;
+    bits.colons |= mask(is(v, ':')) << shift;
+  }
+#else
+  for (int i = 0; i <= n; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (c == ' ') bits.blanks |= bit;
+    if (kSplit.kind[c] == kSeparator) bits.separators |= bit;
+    if (c == '{') bits.openings |= bit;
+    if (c == '}') bits.closings |= bit;
+    if (c == '"') bits.quotes |= bit;
+    if (c == ':') bits.colons |= bit;
+  }
+#endif
+  const std::uint64_t valid = n == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << n) - 1;
+  bits.blanks &= valid;
+  bits.separators &= valid;
+  bits.openings &= valid;
+  bits.closings &= valid;
+  bits.quotes &= valid;
+  bits.colons &= valid;
+  return bits;
+}
+
+// The lowest set bit of `bits` at `from` or above; 64 when there is none.
+inline int firstFrom(std::uint64_t bits, int from) {
+  if (from >= 64) return 64;
+  const std::uint64_t rest = bits & (~std::uint64_t{0} << from);
+  return rest == 0 ? 64 : __builtin_ctzll(rest);
+}
+
+// splitLine for a normal form shorter than 64 characters without strings
+// whose braces close on the line without blanks inside: the same fields,
+// found on the bits of splitBits instead of character by character.
+// False, with nothing changed, for any other line.
+bool splitShortLine(RunState& run) {
+  LineFields& f = run.fields;
+  const char* const t = run.line.normalText.data();
+  const int n = run.line.normalLength;
+  if (n >= 64) return false;
+  const SplitBits bits = splitBits(t, n);
+  if (bits.quotes != 0) return false;
+
+  bool hasLabel = false;
+  int count = 0;
+  NameWords label;
+  NameWords pattern;
+  int i = 0;
+  if (n > 0 && t[0] >= 'A' && t[0] <= 'Z') {
+    hasLabel = true;
+    i = std::min(firstFrom(bits.blanks | bits.colons, 0), n);  // t[n] is a blank
+    label.loadCut(t, std::min(i, 16));
+  }
+  ++i;
+  if (i < n && t[i] == ' ') ++i;
+
+  int j = 0;  // writing position in the pattern; characters past 16 are dropped
+  if (i < n) {
+    const int end = firstFrom(bits.blanks, i);  // t[n] is a blank
+    j = std::min(end - i, 16);
+    pattern.loadCut(t + i, j);
+    i += j;
+  }
+  const int operationLength = j;
+  ++i;
+  ++j;
+  alignas(8) char tail[16];
+  pattern.storeTo(*reinterpret_cast<Name*>(tail));
+  auto put = [&](char c) {
+    if (j < 16) tail[j] = c;
+    ++j;
+  };
+  std::array<std::string_view, kMaxOperands>& operands = f.operandText;
+  int start = 0;  // where the operand word being collected starts
+  int k = 0;      // its length
+  auto closeWord = [&](bool cut) {
+    if (k == 0) return;
+    if (cut && k == 1 && (t[start] == 'X' || t[start] == 'Y')) {
+      put(t[start]);
+    } else {
+      put('^');
+      operands[count++] = std::string_view(t + start, static_cast<std::size_t>(cut && k > 16 ? 16 : k));
+    }
+    k = 0;
+  };
+
+  const std::uint64_t stops = bits.separators | bits.openings;
+  while (i < n && count < kMaxOperands) {
+    const int stop = firstFrom(stops, i);  // t[n] is a blank, a separator
+    if (stop > i) {  // word characters up to the stop, which follows at once
+      if (k == 0) start = i;
+      k += stop - i;
+      i = stop;
+      if (i >= n) break;
+    }
+    if (((bits.openings >> i) & 1) == 0) {
+      closeWord(true);
+      put(t[i]);
+      ++i;
+      continue;
+    }
+    // A braced expression, kept whole with the word it may follow.
+    const int close = firstFrom(bits.closings, i + 1);
+    if (close >= n || firstFrom(bits.blanks, i + 1) < close) return false;
+    if (k == 0) start = i;
+    k = close + 1 - start;
+    i = close + 1;
+    closeWord(false);
+  }
+  if (count < kMaxOperands) closeWord(true);
+
+  label.storeTo(f.label);
+  std::memcpy(f.pattern.data(), tail, 16);
+  f.hasLabel = hasLabel;
+  f.hasOperation = operationLength > 0;
+  f.operandCount = static_cast<std::uint16_t>(count);
+  return true;
+}
+
 }  // namespace
 
-void splitLine(RunState& run) {
+namespace {
+
+void split(RunState& run, bool shortPath) {
   LineFields& f = run.fields;
   // The flags, the operand count, the label and the pattern are built in
   // locals (the names as two 8-byte words) and stored at the end: the
@@ -87,7 +250,7 @@ void splitLine(RunState& run) {
   const int n = run.line.normalLength;
   auto store = [&](int j) {
     label.storeTo(f.label);
-    pattern.storeTo(f.pattern);
+    pattern.storeTo(f.pattern);  // the operation alone, when the line stops early
     f.hasLabel = hasLabel;
     f.hasOperation = j > 0;
     f.operandCount = static_cast<std::uint16_t>(count);
@@ -96,6 +259,7 @@ void splitLine(RunState& run) {
     store(0);
     return;
   }
+  if (shortPath && splitShortLine(run)) return;
 
   // normalText has 16 bytes of room past any position below 150, so the
   // first 16 characters of a word are loaded whole and cut to its length.
@@ -119,8 +283,12 @@ void splitLine(RunState& run) {
   const int operationLength = j;
   ++i;
   ++j;
+  // The operand punctuation goes into a character buffer after the
+  // operation's words (a byte store each, none into a register word).
+  alignas(8) char tail[16];
+  pattern.storeTo(*reinterpret_cast<Name*>(tail));
   auto put = [&](char c) {
-    if (j < 16) pattern.set(j, c);
+    if (j < 16) tail[j] = c;
     ++j;
   };
 
@@ -159,6 +327,7 @@ void splitLine(RunState& run) {
         if (close >= n) {
           run.raise(kFatalBraceNotFound);
           store(operationLength);
+          std::memcpy(f.pattern.data(), tail, 16);
           return;
         }
         if (k == 0) start = i;
@@ -197,7 +366,14 @@ void splitLine(RunState& run) {
   // to 50) has no closing blank; its last word still counts.
   if (count < kMaxOperands) closeWord(true);
   store(operationLength);
+  std::memcpy(f.pattern.data(), tail, 16);
 }
+
+}  // namespace
+
+void splitLine(RunState& run) { split(run, true); }
+
+void splitLineCharacterByCharacter(RunState& run) { split(run, false); }
 
 void lookUpTemplate(RunState& run) {
   LineFields& f = run.fields;
@@ -211,6 +387,11 @@ void lookUpTemplate(RunState& run) {
 
 void defineLabel(RunState& run) {
   LineFields& f = run.fields;
+  if (run.symbols.full()) {
+    run.raise(kFatalTooManyLabels);  // the driver stops the pass at once
+    f.hasLabel = false;
+    return;
+  }
   SymbolNode* node = run.symbols.insert(f.label, run.locationCounter);
   if (node == nullptr) {
     f.hasLabel = false;

@@ -12,7 +12,13 @@ inline bool isMarkerCharacter(char c) { return c == '#' || c == '$' || c == '.' 
 
 // Fills run.fields from run.line. While a skip flag is set only lines that
 // begin with a marker character are split. May raise fatal state 22.
+// Most lines (shorter than 64 characters, without strings) are cut on bit
+// masks of their separators.
 void splitLine(RunState& run);
+
+// The same, character by character for every line: what the bit masks must
+// agree with (the tests compare the two).
+void splitLineCharacterByCharacter(RunState& run);
 
 // Binary search of fields.pattern among the templates: sets templateIndex,
 // or clears hasOperation when the pattern is not there.

@@ -100,6 +100,43 @@ TEST(Split, SkippedLinesAreSplitOnlyAfterAMarker) {
   }
 }
 
+// The bit-mask cut of short lines and the character-by-character cut give
+// the same fields (label, pattern, operands, and the '}' error) for lines
+// drawn from the characters the splitter treats apart: separators, braces,
+// colons, X and Y, blanks, tabs and quotes, at lengths either side of 64.
+TEST(Split, ShortPathAgreesWithTheCharacterByCharacterCut) {
+  const std::string alphabet = "AXYxy19 ,#@+-()<>/[]{}:$%!*.\t'\"";
+  std::uint64_t state = 12345;
+  auto next = [&](std::uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % n;
+  };
+  auto fields = [](const RunState& run) {
+    const LineFields& f = run.fields;
+    std::string all = std::string(f.label.data(), 16) + "|" + std::string(f.pattern.data(), 16) +
+                      "|" + (f.hasLabel ? "L" : "-") + (f.hasOperation ? "O" : "-") + "|" +
+                      std::to_string(run.fatalState);
+    for (int n = 1; n <= f.operandCount; ++n) all += "|" + std::string(f.operand(n));
+    return all;
+  };
+  auto shortPath = newRunState();
+  auto general = newRunState();
+  for (int i = 0; i < 200000; ++i) {
+    std::string raw;
+    if (next(3) == 0) raw = "LABEL" + std::to_string(i % 7);  // often a label in column 1
+    raw += next(2) == 0 ? " " : "\t";
+    raw += next(2) == 0 ? "LDAA" : "DB";
+    const std::size_t length = next(80);
+    while (raw.size() < length) raw += alphabet[next(alphabet.size())];
+    shortPath->fatalState = general->fatalState = kFatalNone;
+    setLine(*shortPath, raw);
+    setLine(*general, raw);
+    splitLine(*shortPath);
+    splitLineCharacterByCharacter(*general);
+    ASSERT_EQ(fields(*shortPath), fields(*general)) << raw;
+  }
+}
+
 TEST(LookUpTemplate, FindsEveryEntryAndNothingElse) {
   TemplateIndex index;
   for (std::uint16_t i = 1; i <= kTemplateCount; ++i) {

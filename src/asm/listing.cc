@@ -21,6 +21,18 @@ constexpr std::size_t kCycleTextColumn = 28;
 // Continuation lines of a wrapped line start with this many blanks.
 constexpr std::size_t kContinuationIndent = 29;
 
+// The two hex digits of every byte value.
+struct HexPairs {
+  char pair[256][2];
+  constexpr HexPairs() : pair{} {
+    for (int v = 0; v < 256; ++v) {
+      pair[v][0] = kHexDigits[v >> 4];
+      pair[v][1] = kHexDigits[v & 0x0F];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
+
 // Appends to a fixed buffer; the callers size it for their longest line.
 struct LineBuilder {
   char* data;
@@ -36,8 +48,8 @@ struct LineBuilder {
     length += s.size();
   }
   void hex2(std::uint8_t value) {
-    put(kHexDigits[value >> 4]);
-    put(kHexDigits[value & 0x0F]);
+    std::memcpy(data + length, kHexPairs.pair[value], 2);
+    length += 2;
   }
   void hex4(std::uint16_t value) {
     hex2(static_cast<std::uint8_t>(value >> 8));
@@ -50,6 +62,16 @@ struct LineBuilder {
     const auto count = static_cast<std::size_t>(end - digits);
     if (count < width) blanks(width - count);
     text({digits, count});
+  }
+  // The line number as kept in decimal beside it: the field's last
+  // `width` characters.
+  void number(const char (&field)[5], std::size_t width) {
+    if (width == 4) {
+      std::memcpy(data + length, field + 1, 4);
+    } else {
+      std::memcpy(data + length, field, 5);
+    }
+    length += width;
   }
   std::string_view view() const { return {data, length}; }
 };
@@ -108,7 +130,7 @@ bool ListingWriter::createListingFile(const std::string& path, std::string_view 
   forceNewPage_ = false;
   headerText_.clear();
   subheaderText_.clear();
-  lineNumber_ = 1;
+  setLineNumber(1);
 
   // "NAME.ASM            " "   Assembled with VORN   " "mm/dd/yyyy" "  " "hh:mm" "  PAGE "
   titlePrefix_.assign(platform::fileNamePart(sourceName));
@@ -214,9 +236,9 @@ void ListingWriter::writePageHeader() {
   writeRaw("");
   char digits[8];
   const auto end = std::to_chars(digits, digits + sizeof digits, pageNumber_).ptr;
-  std::string title = titlePrefix_;
-  title.append(digits, end);
-  writeRaw(title);
+  pageTitle_.assign(titlePrefix_);  // not scratch_: it may hold the line waiting for this page
+  pageTitle_.append(digits, end);
+  writeRaw(pageTitle_);
   writeRaw(headerText_);
   writeRaw(subheaderText_);
   writeRaw("");
@@ -227,7 +249,12 @@ void ListingWriter::writePageHeader() {
 bool ListingWriter::writeListingLine(std::string_view text, bool numbered) {
   if (!file_.isOpen()) return true;
   if (numbered && droppedByFullStop(text)) return false;
-  std::string continuation;
+  // Each continuation is shorter than the line it comes from (the cut is
+  // at least pageWidth - 8 >= 30 characters in, the indent 29), so one
+  // buffer of the text's size holds them all, each built over the last.
+  char local[1024];
+  std::unique_ptr<char[]> large;
+  char* continuation = local;
   std::string_view current = text;
   for (;;) {
     // `>=` rather than `==`: a PAGELENGTH lowered below the lines already
@@ -250,12 +277,45 @@ bool ListingWriter::writeListingLine(std::string_view text, bool numbered) {
     }
     writeRaw(current.substr(0, cut));
     ++linesOnPage_;
+    // The indent of 29 blanks, the remainder, and blanks in front of a
+    // short one so that it ends at the right margin.
     const std::string_view remainder = current.substr(cut);
-    std::string next(kContinuationIndent, ' ');
-    next.append(remainder);
-    if (next.size() < pageWidth_) next.insert(0, pageWidth_ - next.size(), ' ');
-    continuation.swap(next);
-    current = continuation;
+    const std::size_t length = std::max<std::size_t>(kContinuationIndent + remainder.size(), pageWidth_);
+    if (continuation == local && length > sizeof local) {
+      large = std::make_unique<char[]>(text.size());
+      continuation = large.get();
+    }
+    const std::size_t lead = length - remainder.size();
+    std::memmove(continuation + lead, remainder.data(), remainder.size());
+    std::memset(continuation, ' ', lead);
+    current = std::string_view(continuation, length);
+  }
+}
+
+void ListingWriter::setLineNumber(std::uint16_t number) {
+  lineNumber_ = number;
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  const auto count = static_cast<std::size_t>(end - digits);
+  std::memset(lineNumberField_, ' ', sizeof lineNumberField_);
+  std::memcpy(lineNumberField_ + sizeof lineNumberField_ - count, digits, count);
+  lineNumberWidth_ = static_cast<std::uint8_t>(std::max<std::size_t>(count, 4));
+}
+
+void ListingWriter::nextLineNumber() {
+  ++lineNumber_;
+  if (lineNumber_ == 0) {  // 16 bits: 65535 is followed by 0
+    setLineNumber(0);
+    return;
+  }
+  // Counting up in the decimal field itself.
+  int i = sizeof lineNumberField_ - 1;
+  while (lineNumberField_[i] == '9') lineNumberField_[i--] = '0';
+  if (lineNumberField_[i] == ' ') {
+    lineNumberField_[i] = '1';
+    if (sizeof lineNumberField_ - i > lineNumberWidth_) ++lineNumberWidth_;
+  } else {
+    ++lineNumberField_[i];
   }
 }
 
@@ -299,11 +359,11 @@ void ListingWriter::listCodeLine(std::uint16_t address, const std::uint8_t* code
     }
   }
   out.blanks(2);
-  out.number(lineNumber_, 4);
+  out.number(lineNumberField_, lineNumberWidth_);
   out.blanks(2);
   out.text(source);
   if (!writeBuiltLine(out.view(), true)) return;  // the full-stop rule
-  ++lineNumber_;
+  nextLineNumber();
 
   // Bytes 5 onward, four to a line, under the byte column of the first.
   char more[32];
@@ -332,22 +392,21 @@ void ListingWriter::listPlainLine(std::uint16_t address, bool macroCall, bool cy
   }
   if (cycleCounterOn) out.blanks(5);
   out.blanks(2);
-  out.number(lineNumber_, 4);
+  out.number(lineNumberField_, lineNumberWidth_);
   out.blanks(2);
   out.text(source);
-  if (writeBuiltLine(out.view(), true)) ++lineNumber_;
+  if (writeBuiltLine(out.view(), true)) nextLineNumber();
 }
 
 void ListingWriter::listSymbolTable(const SymbolTable& symbols) {
   if (!file_.isOpen()) return;
-  symbols.forEachInOrder([this](const SymbolNode& node) {
-    char line[32];
-    LineBuilder out{line};
-    out.text({node.name.data(), node.name.size()});
+  for (const SymbolNode* node : symbols.inOrder()) {
+    LineBuilder out{lineSpace(32)};
+    out.text({node->name.data(), node->name.size()});
     out.put(' ');
-    out.hex4(node.value);
-    writeListingLine(out.view(), false);
-  });
+    out.hex4(node->value);
+    writeBuiltLine(out.view(), false);
+  }
 }
 
 void ListingWriter::writeSymbolSection(const SymbolTable& symbols) {

@@ -138,7 +138,14 @@ class ListingWriter {
   std::string headerText_;
   std::string subheaderText_;
   std::uint16_t lineNumber_ = 1;  // listingLineNumber
+  // lineNumber_ in decimal, right-aligned, and the columns it takes in a
+  // listed line (4, or 5 from 10000 on).
+  char lineNumberField_[5] = {' ', ' ', ' ', ' ', '1'};
+  std::uint8_t lineNumberWidth_ = 4;
+  void setLineNumber(std::uint16_t number);
+  void nextLineNumber();  // lineNumber_ + 1, wrapping at 16 bits
   std::string scratch_;           // the line being built, reused
+  std::string pageTitle_;         // the title line of a page header, reused
 };
 
 }  // namespace vorn::asm_

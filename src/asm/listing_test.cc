@@ -216,6 +216,30 @@ TEST_F(ListingTest, FiveDigitLineNumbersPushTheTextRight) {
   EXPECT_EQ(all[10001], "                10002  .ENDIF");
 }
 
+// The line number is a 16-bit count: after 65535 comes 0, back in four
+// columns; the carries in between show every digit moving on.
+TEST_F(ListingTest, LineNumbersCountSixteenBitsAndWrap) {
+  for (int i = 1; i <= 65538; ++i) writer_.listPlainLine(0, false, false, "x");
+  std::vector<std::string> all;  // the numbered lines, without the page headers
+  for (const std::string& line : lines()) {
+    if (line.size() > 3 && line.compare(line.size() - 3, 3, "  x") == 0) all.push_back(line);
+  }
+  ASSERT_EQ(all.size(), 65538u);
+  const struct {
+    std::size_t index;
+    const char* line;
+  } cases[] = {
+      {0, "                   1  x"},      {8, "                   9  x"},
+      {9, "                  10  x"},      {98, "                  99  x"},
+      {99, "                 100  x"},     {1998, "                1999  x"},
+      {1999, "                2000  x"},   {9998, "                9999  x"},
+      {9999, "                10000  x"},  {65534, "                65535  x"},
+      {65535, "                   0  x"},  {65536, "                   1  x"},
+      {65537, "                   2  x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(all[c.index], c.line) << c.index;
+}
+
 TEST_F(ListingTest, PageDirectiveOpensANewPageWithAnEmptyLine) {
   writer_.writeFirstPageHeader();
   writer_.listPlainLine(0, false, false, "one");

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "asm/line_split.h"
 #include "asm/opcode_table.h"
 #include "asm/source_reader.h"
 
@@ -27,6 +28,18 @@ const ConditionalVariable* findConditional(const RunState& run, const Name& name
     if (compareNames(run.conditionals[i].name, name) == 0) return &run.conditionals[i];
   }
   return nullptr;
+}
+
+// Whether pass 2, skipping a macro body, splits this normal form to the
+// MACROEND template alone: $MACROEND, maybe with one blank after the $, and
+// nothing but a blank after it.
+bool endsSkippedBody(std::string_view normal) {
+  std::string_view rest = normal.substr(1);
+  if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+  constexpr std::string_view kMacroEnd = "MACROEND";
+  if (rest.substr(0, kMacroEnd.size()) != kMacroEnd) return false;
+  rest.remove_prefix(kMacroEnd.size());
+  return rest.empty() || rest == " ";
 }
 
 }  // namespace
@@ -111,6 +124,10 @@ void defineMacro(RunState& run) {
 
   MacroLine* last = nullptr;
   const int level = run.level;
+  // Pass 2 passes over the body from the source, as lines skipped up to
+  // the $MACROEND; a definition read from inside an expansion reads the
+  // source under the expansion, which pass 2 skips instead.
+  if (run.expandingMacro || run.lastMacroLine) run.passesMayPart = true;
   // The body ends at a $ line, or with the source it is read from: the
   // editor text's end, or the end of the include file it started in.
   while (true) {
@@ -118,7 +135,13 @@ void defineMacro(RunState& run) {
     readSourceLine(run);
     const SourceLine& line = run.line;
     const bool sourceEnded = run.endOfSource || run.level < level;
-    if (line.normalLength >= 1 && line.normalText[0] == '$') break;
+    if (line.normalLength >= 1 && line.normalText[0] == '$') {
+      // Pass 2 ends its skipping at this line only when it reads as
+      // MACROEND; other marker lines would be looked at in the body.
+      if (!endsSkippedBody(line.normal())) run.passesMayPart = true;
+      break;
+    }
+    if (line.normalLength >= 1 && isMarkerCharacter(line.normalText[0])) run.passesMayPart = true;
     if (line.normalLength >= 2) {
       MacroLine* stored = newMacroLine(run);
       std::size_t n = std::min<std::size_t>(line.normalLength, kMacroLineCapacity);

@@ -15,45 +15,99 @@ struct DigitValues {
 };
 constexpr DigitValues kDigitValue;
 
+// The base a prefix or a suffix character selects, 0 for none.
+struct BaseMarks {
+  std::uint8_t prefix[256];
+  std::uint8_t suffix[256];
+  constexpr BaseMarks() : prefix{}, suffix{} {
+    auto at = [](char c) { return static_cast<unsigned char>(c); };
+    prefix[at('$')] = 16;
+    prefix[at('!')] = 10;
+    prefix[at('@')] = 8;
+    prefix[at('%')] = 2;
+    suffix[at('H')] = 16;
+    suffix[at('T')] = 10;
+    suffix[at('O')] = 8;
+    suffix[at('Q')] = 2;
+  }
+};
+constexpr BaseMarks kMarks;
+
+// Digits that can never pass 65535 in a base, so need no check on the way.
+constexpr unsigned safeDigits(unsigned base) {
+  return base == 16 ? 4 : base == 10 ? 4 : base == 8 ? 5 : base == 2 ? 16 : 0;
+}
+
 }  // namespace
 
 NumberResult convertNumber(std::string_view digits, std::uint8_t defaultBase) {
   if (digits.size() > 16) digits = digits.substr(0, 16);
   unsigned base = defaultBase;
   if (!digits.empty()) {
-    switch (digits.front()) {
-      case '$': base = 16; digits.remove_prefix(1); break;
-      case '!': base = 10; digits.remove_prefix(1); break;
-      case '@': base = 8; digits.remove_prefix(1); break;
-      case '%': base = 2; digits.remove_prefix(1); break;
-      default: break;
+    if (const unsigned prefix = kMarks.prefix[static_cast<unsigned char>(digits.front())]) {
+      base = prefix;
+      digits.remove_prefix(1);
     }
   }
   if (!digits.empty()) {
-    switch (digits.back()) {
-      case 'H': base = 16; digits.remove_suffix(1); break;
-      case 'T': base = 10; digits.remove_suffix(1); break;
-      case 'O': base = 8; digits.remove_suffix(1); break;
-      case 'Q': base = 2; digits.remove_suffix(1); break;
-      default: break;
+    if (const unsigned suffix = kMarks.suffix[static_cast<unsigned char>(digits.back())]) {
+      base = suffix;
+      digits.remove_suffix(1);
     }
   }
   NumberResult result;
   std::uint32_t total = 0;
-  for (char c : digits) {
-    const unsigned digit = kDigitValue.value[static_cast<unsigned char>(c)];
-    if (digit >= base) {
-      result.ok = false;
-      continue;
+  if (digits.size() <= safeDigits(base)) {
+    for (char c : digits) {
+      const unsigned digit = kDigitValue.value[static_cast<unsigned char>(c)];
+      if (digit >= base) {
+        result.ok = false;
+        continue;
+      }
+      total = total * base + digit;
     }
-    total = total * base + digit;
-    if (total > 0xFFFF) {
-      result.ok = false;
-      total &= 0xFFFF;  // keeps the arithmetic bounded; the value is discarded
+  } else {
+    for (char c : digits) {
+      const unsigned digit = kDigitValue.value[static_cast<unsigned char>(c)];
+      if (digit >= base) {
+        result.ok = false;
+        continue;
+      }
+      total = total * base + digit;
+      if (total > 0xFFFF) {
+        result.ok = false;
+        total &= 0xFFFF;  // keeps the arithmetic bounded; the value is discarded
+      }
     }
   }
   result.value = result.ok ? static_cast<std::uint16_t>(total) : 0;
   return result;
+}
+
+bool quickNumber(std::string_view digits, std::uint8_t defaultBase, std::uint16_t* value) {
+  const char* p = digits.data();
+  std::size_t n = digits.size();
+  if (n == 0 || n > 6) return false;
+  unsigned base = defaultBase;
+  if (const unsigned prefix = kMarks.prefix[static_cast<unsigned char>(p[0])]) {
+    base = prefix;
+    ++p;
+    --n;
+    if (n == 0) return false;
+  }
+  if (const unsigned suffix = kMarks.suffix[static_cast<unsigned char>(p[n - 1])]) {
+    base = suffix;
+    --n;
+  }
+  if (n == 0 || n > 4) return false;
+  unsigned total = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const unsigned digit = kDigitValue.value[static_cast<unsigned char>(p[k])];
+    if (digit >= base) return false;
+    total = total * base + digit;
+  }
+  *value = static_cast<std::uint16_t>(total);
+  return true;
 }
 
 std::uint16_t parseNumber(RunState& run, std::string_view digits) {

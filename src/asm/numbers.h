@@ -18,6 +18,11 @@ struct NumberResult {
 // Converts the first 16 characters of `digits` with `defaultBase`.
 NumberResult convertNumber(std::string_view digits, std::uint8_t defaultBase);
 
+// The common literal: at most four digits, all valid in their base, with or
+// without a prefix and a suffix, so that no total can pass 65535. False for
+// anything else (convertNumber decides those).
+bool quickNumber(std::string_view digits, std::uint8_t defaultBase, std::uint16_t* value);
+
 // The line-level conversion: a failure sets run.parameterError, and the
 // result is 0 whenever parameterError is set (by this literal or earlier on
 // the same line).

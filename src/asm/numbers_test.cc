@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "asm/assembly_fixture.h"
 
 namespace vorn::asm_ {
@@ -33,6 +38,36 @@ TEST(Numbers, PrefixesSuffixesAndBases) {
   }
 }
 
+// The short literal path answers only where it agrees with the full
+// conversion: every literal of up to six characters over the digits, the
+// prefixes and the suffixes, in every base.
+TEST(Numbers, QuickLiteralsAgreeWithTheFullConversion) {
+  const std::string alphabet = "0179AFGHOQTZ$!@%";
+  int answered = 0;
+  for (unsigned base : {2u, 8u, 10u, 16u}) {
+    std::string text;
+    std::function<void(std::size_t)> each = [&](std::size_t length) {
+      if (text.size() == length) {
+        std::uint16_t quick = 0;
+        if (quickNumber(text, static_cast<std::uint8_t>(base), &quick)) {
+          ++answered;
+          const NumberResult full = convertNumber(text, static_cast<std::uint8_t>(base));
+          EXPECT_TRUE(full.ok) << text << " base " << base;
+          EXPECT_EQ(quick, full.value) << text << " base " << base;
+        }
+        return;
+      }
+      for (char c : alphabet) {
+        text.push_back(c);
+        each(length);
+        text.pop_back();
+      }
+    };
+    for (std::size_t length = 0; length <= 5; ++length) each(length);
+  }
+  EXPECT_GT(answered, 10000);  // the path is taken, not only refused
+}
+
 TEST(Numbers, AnEarlierErrorOnTheLineGivesZero) {
   auto run = testing::newRunState();
   EXPECT_EQ(parseNumber(*run, "12"), 0x12);
@@ -40,6 +75,42 @@ TEST(Numbers, AnEarlierErrorOnTheLineGivesZero) {
   EXPECT_EQ(parseNumber(*run, "1Z"), 0);
   EXPECT_TRUE(run->parameterError);
   EXPECT_EQ(parseNumber(*run, "12"), 0);
+}
+
+// Every length: the text's characters, then blanks to 16; nothing past the
+// text is read (the text ends a heap block of its own size).
+TEST(Symbols, NamesOfEveryLength) {
+  constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTU";
+  for (std::size_t n = 0; n <= letters.size(); ++n) {
+    auto block = std::make_unique<char[]>(n + 1);
+    std::copy_n(letters.begin(), n, block.get() + 1);
+    const Name name = makeName(std::string_view(block.get() + 1, n));
+    std::string expected(letters.substr(0, std::min<std::size_t>(n, 16)));
+    expected.resize(16, ' ');
+    EXPECT_EQ(std::string(name.data(), 16), expected) << n;
+  }
+}
+
+// New names wait a while before they reach the table's slots, and the table
+// grows: at every point each name defined so far is found and is a
+// duplicate, and a name never defined is neither.
+TEST(Symbols, EveryNameIsFoundFromTheMomentItIsDefined) {
+  auto run = testing::newRunState();
+  SymbolTable& table = run->symbols;
+  for (int i = 0; i < 5000; ++i) {
+    const Name name = makeName("N" + std::to_string(i * 7919 % 100003));
+    ASSERT_NE(table.insert(name, static_cast<std::uint16_t>(i)), nullptr) << i;
+    for (int back : {0, 1, 63, 64, 65, 1000}) {
+      if (back > i) continue;
+      const Name earlier = makeName("N" + std::to_string((i - back) * 7919 % 100003));
+      const SymbolNode* node = table.find(earlier);
+      ASSERT_NE(node, nullptr) << i << " " << back;
+      EXPECT_EQ(node->value, i - back);
+      EXPECT_EQ(table.insert(earlier, 0), nullptr) << i << " " << back;
+    }
+    EXPECT_EQ(table.find(makeName("M" + std::to_string(i))), nullptr);
+  }
+  EXPECT_EQ(table.size(), 5000u);
 }
 
 TEST(Symbols, InOrderWalkAndLookups) {

@@ -11,10 +11,25 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::size_t kHeaderNameLimit = 64;
 
-// Builds one record line: hex pairs and the running byte sum for the
-// checksum.
+// The two hex digits of every byte value.
+struct HexPairs {
+  char pair[256][2];
+  constexpr HexPairs() : pair{} {
+    for (int v = 0; v < 256; ++v) {
+      pair[v][0] = kHexDigits[v >> 4];
+      pair[v][1] = kHexDigits[v & 0x0F];
+    }
+  }
+};
+constexpr HexPairs kHex;
+
+// The longest record line: a mark, count, address, type, data, checksum.
+constexpr std::size_t kLongestRecordText = 2 + 2 * (1 + 2 + 1 + 255 + 1) + 2;
+
+// Builds one record line at `text`: hex pairs and the running byte sum for
+// the checksum.
 struct RecordText {
-  char text[2 * 260 + 8];
+  char* text;
   std::size_t length = 0;
   unsigned sum = 0;
 
@@ -22,8 +37,8 @@ struct RecordText {
     while (*prefix != '\0') text[length++] = *prefix++;
   }
   void byte(std::uint8_t value) {
-    text[length++] = kHexDigits[value >> 4];
-    text[length++] = kHexDigits[value & 0x0F];
+    std::memcpy(text + length, kHex.pair[value], 2);
+    length += 2;
     sum += value;
   }
   void word(std::uint16_t value) {
@@ -37,9 +52,9 @@ struct RecordText {
 };
 
 // :LL AAAA TT DD... CC   with CC = two's complement of the sum of the rest.
-RecordText intelRecord(std::uint8_t type, std::uint16_t address, const std::uint8_t* data,
-                       std::size_t count) {
-  RecordText r;
+std::size_t intelRecord(char* text, std::uint8_t type, std::uint16_t address,
+                        const std::uint8_t* data, std::size_t count) {
+  RecordText r{text};
   r.mark(":");
   r.byte(static_cast<std::uint8_t>(count));
   r.word(address);
@@ -47,21 +62,21 @@ RecordText intelRecord(std::uint8_t type, std::uint16_t address, const std::uint
   for (std::size_t i = 0; i < count; ++i) r.byte(data[i]);
   r.byte(static_cast<std::uint8_t>(-r.sum));
   r.end();
-  return r;
+  return r.length;
 }
 
 // Sn LL AAAA DD... CC   with LL counting address, data and checksum bytes,
 // and CC = ones' complement of the low byte of the sum of LL, AAAA, DD.
-RecordText sRecord(const char* type, std::uint16_t address, const std::uint8_t* data,
-                   std::size_t count) {
-  RecordText r;
+std::size_t sRecord(char* text, const char* type, std::uint16_t address,
+                    const std::uint8_t* data, std::size_t count) {
+  RecordText r{text};
   r.mark(type);
   r.byte(static_cast<std::uint8_t>(count + 3));
   r.word(address);
   for (std::size_t i = 0; i < count; ++i) r.byte(data[i]);
   r.byte(static_cast<std::uint8_t>(~r.sum));
   r.end();
-  return r;
+  return r.length;
 }
 
 }  // namespace
@@ -92,9 +107,9 @@ bool ObjectWriter::createObjectFile(const std::string& path, ObjectFormat format
   writeFailed_ = false;
   if (format_ == ObjectFormat::kSRecord) {
     const std::string_view name = platform::fileNamePart(path).substr(0, kHeaderNameLimit);
-    const RecordText header =
-        sRecord("S0", 0, reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
-    writeText(header.text, header.length);
+    char header[kLongestRecordText];
+    writeText(header, sRecord(header, "S0", 0, reinterpret_cast<const std::uint8_t*>(name.data()),
+                              name.size()));
   }
   return true;
 }
@@ -112,10 +127,12 @@ void ObjectWriter::writeText(const char* text, std::size_t length) {
 }
 
 void ObjectWriter::writeDataRecord() {
-  const RecordText r = format_ == ObjectFormat::kIntelHex
-                           ? intelRecord(0x00, recordAddress_, record_, pending_)
-                           : sRecord("S1", recordAddress_, record_, pending_);
-  writeText(r.text, r.length);
+  // Built where it goes in the buffer.
+  if (buffered_ + kLongestRecordText > kBufferSize) flushBuffer();
+  char* const text = buffer_.get() + buffered_;
+  buffered_ += format_ == ObjectFormat::kIntelHex
+                   ? intelRecord(text, 0x00, recordAddress_, record_, pending_)
+                   : sRecord(text, "S1", recordAddress_, record_, pending_);
   pending_ = 0;
 }
 
@@ -134,6 +151,15 @@ void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t lengt
   if (address != objectAddress_) {
     flushObjectRecord();
     objectAddress_ = address;
+  }
+  if (pending_ + length < kRecordBytes && objectAddress_ + length < 0x10000u) {
+    // The common case: a few bytes that leave the record neither full nor
+    // at the top of memory.
+    if (pending_ == 0) recordAddress_ = objectAddress_;
+    for (std::uint16_t i = 0; i < length; ++i) record_[pending_ + i] = bytes[i];
+    pending_ = static_cast<std::uint16_t>(pending_ + length);
+    objectAddress_ = static_cast<std::uint16_t>(objectAddress_ + length);
+    return;
   }
   while (length > 0) {
     if (pending_ == 0) recordAddress_ = objectAddress_;
@@ -155,9 +181,9 @@ void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t lengt
 bool ObjectWriter::finishObjectFile(std::string* error) {
   if (!file_.isOpen()) return true;
   flushObjectRecord();
-  const RecordText end = format_ == ObjectFormat::kIntelHex ? intelRecord(0x01, 0, nullptr, 0)
-                                                            : sRecord("S9", 0, nullptr, 0);
-  writeText(end.text, end.length);
+  char end[kLongestRecordText];
+  writeText(end, format_ == ObjectFormat::kIntelHex ? intelRecord(end, 0x01, 0, nullptr, 0)
+                                                    : sRecord(end, "S9", 0, nullptr, 0));
   flushBuffer();
   if (writeFailed_ || !file_.finish(nullptr)) {
     file_.discard();

@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <memory_resource>
 #include <string_view>
+#include <vector>
 
 #include "asm/address_choices.h"
 #include "asm/assembler.h"
 #include "asm/include_file.h"
+#include "asm/line_records.h"
 #include "asm/symbols.h"
 #include "asm/template_index.h"
 
@@ -45,6 +47,7 @@ enum FatalCode : std::uint16_t {
   kFatalDsParameter = 6,
   kFatalEquParameter = 7,
   kFatalOrgParameter = 8,
+  kFatalTooManyLabels = 11,  // more names than the symbol table can number
   kFatalMacroParameter = 15,
   kFatalMacroLabelTooLong = 16,
   kFatalIncludeNotFound = 17,
@@ -68,6 +71,10 @@ enum FatalCode : std::uint16_t {
   kFatalIncludeNotRegular = 33,  // a socket, or anything else that is no file
   kFatalIncludePermission = 34,
   kFatalIncludeNotOpened = 35,   // any other reason the open failed
+  // Not in the classic table: a label whose address in pass 2 is not the
+  // value pass 1 gave it (an include file changed between the passes, or
+  // the passes read different lines). The message goes on with the name.
+  kFatalPhase = 27,
 };
 
 // The message text of a fatal state (empty for 0 and unknown codes).
@@ -88,6 +95,7 @@ struct SourceLine {
   // the room past it lets the normaliser copy whole 16-byte blocks.
   std::array<char, kNormalCapacity + 16> normalText{};
   std::uint16_t normalLength = 0;
+  bool normalPending = false;  // read without building normalText yet
 
   std::string_view raw() const { return {rawData, rawLength}; }
   std::string_view normal() const { return {normalText.data(), normalLength}; }
@@ -145,6 +153,7 @@ struct SourceLevel {
   // it. Equal to the level, except after an INCLUDE on the last line of an
   // include file, which is carried out once that file is closed.
   int depth = 1;
+  std::uint32_t nameNumber = 0;  // pass 1: its entry in RunState::includeNames
 };
 
 struct RunState {
@@ -190,6 +199,10 @@ struct RunState {
   bool fromInclude = false;
   int lineDepth = 1;  // the depth of the source of the last line read
   std::uint16_t totalLines = 0;
+  // Lines delivered in this pass: read from a source (macro bodies that
+  // pass 1 stores included) or from a running expansion. The position of a
+  // line in the passes' common order.
+  std::uint32_t readerLines = 0;
   SourceLine line;
 
   // The line split and its code.
@@ -208,6 +221,29 @@ struct RunState {
 
   // Direct/extended choices of pass 1, replayed in pass 2.
   AddressChoiceList choices;
+
+  // What pass 1 finished of each line, taken by pass 2 while the passes
+  // read the same lines from the same files.
+  LineRecords records;
+  bool useRecords = false;
+  // An evaluation of this line took a value that pass 2 may not find
+  // again: a name missing from the table when it was looked up (a forward
+  // reference, a macro-local label or an R/P register name).
+  bool passDependent = false;
+  // The include files of pass 1, in the order they were opened, to tell
+  // pass 2 whether it reads the same files.
+  std::pmr::vector<IncludeFile::Identity> includeIdentities{&arena};
+  std::size_t includesOpened = 0;  // in this pass
+  // Pass 2 can do without the sources: nothing is listed and no progress
+  // shown, so pass 1's records carry what pass 2 needs of each line it does
+  // in full (then the names of pass 1's include files are kept too).
+  bool recordsCarryLines = false;
+  std::pmr::vector<std::array<char, kIncludeNameCapacity>> includeNames{&arena};
+  // Pass 1 met something that makes pass 2 read other lines than it did
+  // (a macro body whose end pass 2 would not see where pass 1 did, or a
+  // macro defined from inside an expansion): pass 2 reads the sources.
+  bool passesMayPart = false;
+  bool readsSources = true;  // false while pass 2 works from the records alone
 
   // Macros and conditional assembly.
   MacroDefinition* firstMacro = nullptr;
@@ -228,6 +264,7 @@ struct RunState {
   int errorLevel = 1;
   std::uint16_t errorLineCount = 0;
   bool errorInsideMacro = false;
+  Name phaseLabel{};  // the label of a phase error
 
   // Raises a fatal state; the first one raised stays.
   void raise(std::uint16_t code) {

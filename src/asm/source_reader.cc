@@ -111,9 +111,108 @@ void classifyChunks(const char* in, std::size_t chunks, char* up, std::uint64_t*
 #endif
 }
 
+// Upper-cases 16-byte chunk c of `in` into `up` (a tab becomes a blank) and
+// sets one bit per byte for the blanks and tabs, the quotes of either kind
+// and the semicolons of the chunk, at bit 16 * c on (c below 4).
+inline void classifyChunk(const char* in, std::size_t c, char* up, std::uint64_t& blanks,
+                          std::uint64_t& quotes, std::uint64_t& semicolons) {
+  const int shift = static_cast<int>(16 * c);
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * c));
+  const __m128i isTab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
+  const __m128i isBlank = _mm_or_si128(_mm_cmpeq_epi8(v, blank), isTab);
+  const __m128i isQuote = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+  const __m128i isSemicolon = _mm_cmpeq_epi8(v, _mm_set1_epi8(';'));
+  // Signed compares: bytes from 0x80 up are negative and stay as they are.
+  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
+                                      _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
+  __m128i upper = _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+  upper = _mm_or_si128(_mm_andnot_si128(isTab, upper), _mm_and_si128(isTab, blank));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(up + 16 * c), upper);
+  auto mask = [](__m128i m) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+  };
+  blanks |= mask(isBlank) << shift;
+  quotes |= mask(isQuote) << shift;
+  semicolons |= mask(isSemicolon) << shift;
+#else
+  for (std::size_t i = 0; i < 16; ++i) {
+    const auto ch = static_cast<unsigned char>(in[16 * c + i]);
+    up[16 * c + i] = ch == '\t' ? ' ' : kNormal.upper[ch];
+    const std::uint64_t bit = std::uint64_t{1} << (shift + static_cast<int>(i));
+    if (kNormal.kind[ch] == kBlank) blanks |= bit;
+    if (kNormal.kind[ch] == kQuote) quotes |= bit;
+    if (kNormal.kind[ch] == kComment) semicolons |= bit;
+  }
+#endif
+}
+
+// The normal form of a line whose part before the comment (or the whole
+// line) lies in its first 64 characters and holds no quote: the part
+// upper-cased, each run of blanks and tabs one blank, then a closing blank.
+// Found on one 64-bit mask per kind of character; false for other lines.
+bool normaliseShortLine(SourceLine& line, const char* source, std::size_t rawLength,
+                        std::size_t chunks) {
+  alignas(16) char up[64 + 16];
+  std::uint64_t blanks = 0;
+  std::uint64_t quotes = 0;
+  std::uint64_t semicolons = 0;
+  const std::size_t first = std::min<std::size_t>(chunks, 4);
+  for (std::size_t c = 0; c < first; ++c) {
+    classifyChunk(source, c, up, blanks, quotes, semicolons);
+    if (semicolons != 0) break;
+  }
+  if (rawLength < 64) {  // bytes past the line's end
+    const std::uint64_t keep = (std::uint64_t{1} << rawLength) - 1;
+    blanks &= keep;
+    quotes &= keep;
+    semicolons &= keep;
+  }
+  std::size_t end;
+  const bool comment = semicolons != 0;
+  if (comment) {
+    end = static_cast<std::size_t>(__builtin_ctzll(semicolons));
+  } else if (rawLength <= 64) {
+    end = rawLength;
+  } else {
+    return false;
+  }
+  const std::uint64_t inside = end == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
+  if ((quotes & inside) != 0) return false;
+  // A blank that follows a blank is dropped; the runs between dropped ones
+  // are copied in whole 16-byte blocks (both buffers have room past them).
+  char* const out = line.normalText.data();
+  auto copy = [&](std::size_t from, std::size_t to, std::size_t at) {
+    for (std::size_t k = 0; k < to - from; k += 16) std::memcpy(out + at + k, up + from + k, 16);
+  };
+  std::uint64_t dropped = blanks & (blanks << 1) & inside;
+  std::size_t n = 0;
+  std::size_t from = 0;
+  while (dropped != 0) {
+    const auto at = static_cast<std::size_t>(__builtin_ctzll(dropped));
+    copy(from, at, n);
+    n += at - from;
+    const std::uint64_t kept = ~dropped & (~std::uint64_t{0} << at);
+    from = kept == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(kept));
+    dropped = from == 64 ? 0 : dropped & (~std::uint64_t{0} << from);
+  }
+  if (from < end) {
+    copy(from, end, n);
+    n += end - from;
+  }
+  const bool lastBlank = n > 0 && out[n - 1] == ' ';
+  if (comment ? n != 0 && !lastBlank : !lastBlank) out[n++] = ' ';
+  out[n] = ' ';
+  line.normalLength = static_cast<std::uint16_t>(n);
+  return true;
+}
+
 }  // namespace
 
 void normaliseLine(SourceLine& line) {
+  line.normalPending = false;
   line.normalLength = 0;
   line.normalText[0] = ' ';
   const std::size_t rawLength = std::min<std::size_t>(line.rawLength, kNormalCapacity);
@@ -130,15 +229,16 @@ void normaliseLine(SourceLine& line) {
   alignas(16) char up[kPadded];
   std::uint64_t specials[3] = {0, 0, 0};
   const std::size_t chunks = (rawLength + 15) / 16;
-  if (16 * chunks <= line.rawReadable) {
-    // Read in place; what follows the line is never taken (nextSpecial
-    // stops at rawLength).
-    classifyChunks(raw, chunks, up, specials);
-  } else {
+  // Read in place when the bytes are there; what follows the line is never
+  // taken (its bits are cleared, nextSpecial stops at rawLength).
+  const char* source = raw;
+  if (16 * chunks > line.rawReadable) {
     std::memcpy(in, raw, rawLength);
     std::memset(in + rawLength, 'A', 16 * chunks - rawLength);  // ordinary padding
-    classifyChunks(in, chunks, up, specials);
+    source = in;
   }
+  if (normaliseShortLine(line, source, rawLength, chunks)) return;
+  classifyChunks(source, chunks, up, specials);
   auto nextSpecial = [&](std::size_t from) {
     std::size_t word = from / 64;
     std::uint64_t bits = specials[word] & (~std::uint64_t{0} << (from % 64));
@@ -236,9 +336,14 @@ void normaliseLine(SourceLine& line) {
   line.normalLength = static_cast<std::uint16_t>(n);
 }
 
-void readSourceLine(RunState& run) {
+namespace {
+
+// readSourceLine without the normal form.
+void readRawLine(RunState& run) {
   SourceLine& line = run.line;
   line.rawLength = 0;
+  line.normalPending = true;
+  ++run.readerLines;
   if (run.level == 1) {
     run.lineDepth = 1;
     readFromText(run);
@@ -262,16 +367,25 @@ void readSourceLine(RunState& run) {
       showSourceName(run);
     }
   }
-  normaliseLine(line);
 }
 
-void fetchLine(RunState& run) {
+}  // namespace
+
+void readSourceLine(RunState& run) {
+  readRawLine(run);
+  normaliseLine(run.line);
+}
+
+void fetchLine(RunState& run, bool normalForm) {
   ++run.totalLines;
   if (!run.expandingMacro) {
-    readSourceLine(run);
+    readRawLine(run);
+    if (normalForm) normaliseLine(run.line);
     return;
   }
+  ++run.readerLines;
   SourceLine& line = run.line;
+  line.normalPending = false;
   const MacroLine* stored = run.expansionCursor;
   std::memcpy(line.rawText.data(), stored->lineText.data(), stored->length);
   line.rawData = line.rawText.data();
@@ -327,6 +441,19 @@ void openInclude(RunState& run, std::string_view operand) {
     run.raise(includeRefusalState(why));
     return;
   }
+  // Pass 2 takes pass 1's records of the file's lines only when it reads
+  // the file pass 1 read, unchanged.
+  IncludeFile::Identity identity;
+  const bool known = next.file.identity(&identity);
+  if (run.pass == 1) {
+    if (!known) identity = IncludeFile::Identity{};
+    run.includeIdentities.push_back(identity);
+  } else if (!known || run.includesOpened >= run.includeIdentities.size() ||
+             !(run.includeIdentities[run.includesOpened] == identity) ||
+             identity == IncludeFile::Identity{}) {
+    run.useRecords = false;
+  }
+  ++run.includesOpened;
   ++run.level;
   SourceLevel& top = run.levels[run.level];
   top.lineCount = 0;
@@ -334,6 +461,10 @@ void openInclude(RunState& run, std::string_view operand) {
   top.name.fill('\0');
   std::memcpy(top.name.data(), name.data(),
               std::min<std::size_t>(name.size(), kIncludeNameCapacity - 1));
+  if (run.pass == 1 && run.recordsCarryLines) {
+    top.nameNumber = static_cast<std::uint32_t>(run.includeNames.size());
+    run.includeNames.push_back(top.name);
+  }
   showSourceName(run);
 }
 

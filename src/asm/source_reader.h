@@ -11,12 +11,16 @@
 namespace vorn::asm_ {
 
 // The next line for a pass: the next body line of a running expansion, else
-// readSourceLine. Counts totalLines; may end the expansion (lastMacroLine).
-void fetchLine(RunState& run);
+// readSourceLine. Counts totalLines and readerLines; may end the expansion
+// (lastMacroLine). With normalForm false a line read from a source is
+// left without its normal form (line.normalPending), for the caller to
+// build with normaliseLine when it needs it.
+void fetchLine(RunState& run, bool normalForm = true);
 
 // Reads the next line of the current level into run.line and builds its
 // normal form; sets endOfSource at the end of the editor text, and closes an
 // include file whose end has been reached (the line is still delivered).
+// Counts readerLines.
 void readSourceLine(RunState& run);
 
 // Builds line.normalText from line.rawText (the first 150 characters).

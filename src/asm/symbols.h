@@ -8,18 +8,50 @@
 // All memory comes from the run's arena and is never freed singly.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory_resource>
 #include <string_view>
+#include <vector>
 
 namespace vorn::asm_ {
 
 using Name = std::array<char, 16>;
 
-// A blank-padded name of the first 16 characters of text.
-Name makeName(std::string_view text);
+// A blank-padded name of the first 16 characters of text. Reads only the
+// text's own bytes, in a few overlapping word loads rather than a copy.
+inline Name makeName(std::string_view text) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  const std::size_t n = text.size() < 16 ? text.size() : 16;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::uint64_t low = kBlanks;
+  std::uint64_t high = kBlanks;
+  static_assert(std::endian::native == std::endian::little, "names are built as little-endian words");
+  if (n >= 8) {
+    std::memcpy(&low, p, 8);
+    if (n > 8) {
+      std::uint64_t tail;
+      std::memcpy(&tail, p + n - 8, 8);  // ends with the name's last character
+      const std::size_t more = n - 8;
+      high = tail >> (8 * (8 - more));
+      if (more < 8) high |= kBlanks << (8 * more);
+    }
+  } else if (n >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);  // overlaps head with the same bytes
+    low = head | (std::uint64_t{tail} << (8 * (n - 4))) | (kBlanks << (8 * n));
+  } else if (n > 0) {
+    low = std::uint64_t{p[0]} | (std::uint64_t{p[n / 2]} << (8 * (n / 2))) |
+          (std::uint64_t{p[n - 1]} << (8 * (n - 1))) | (kBlanks << (8 * n));
+  }
+  Name name;
+  std::memcpy(name.data(), &low, 8);
+  std::memcpy(name.data() + 8, &high, 8);
+  return name;
+}
 // The name with its trailing blanks removed.
 std::string_view trimmedName(const Name& name);
 
@@ -60,6 +92,7 @@ inline bool sameName(const Name& a, const Name& b) {
 struct SymbolNode {
   Name name{};
   std::uint16_t value = 0;
+  std::uint32_t hash = 0;  // the table's, kept for growing it
 };
 
 class SymbolTable {
@@ -70,26 +103,87 @@ class SymbolTable {
   // The node of `name`, or null.
   SymbolNode* find(const Name& name) const;
   // Inserts a node with `value`; returns null when the name already exists.
+  // At most kCapacity names (insert must not be called when full()).
   SymbolNode* insert(const Name& name, std::uint16_t value);
+  static constexpr std::uint32_t kCapacity = (1u << 24) - 1;
+  bool full() const { return count_ >= kCapacity; }
 
   bool empty() const { return count_ == 0; }
   std::uint32_t size() const { return count_; }
 
+  // Every node, in ascending order of name.
+  std::vector<const SymbolNode*> inOrder() const;
   // Calls visit for every node in ascending order of name.
-  void forEachInOrder(const std::function<void(const SymbolNode&)>& visit) const;
+  template <typename Visit>
+  void forEachInOrder(Visit&& visit) const {
+    for (const SymbolNode* node : inOrder()) visit(*node);
+  }
 
  private:
   std::uint32_t slotOf(const Name& name, std::uint32_t hash) const;
   static std::uint32_t hashOf(const Name& name);
   void grow();
+  // The node of `name` among those not yet in the slots, or null.
+  SymbolNode* findPending(const Name& name, std::uint32_t hash) const;
+  // Puts the pending nodes into the slots, their lines fetched together.
+  void flushPending();
+  void placeInSlots(std::uint32_t index, std::uint32_t hash);
+  bool mayHave(std::uint32_t hash) const;
+  void note(std::uint32_t hash);
 
-  // Open addressing over two parallel arrays: a probe reads the 32-bit
-  // hashes (a small, dense array) and looks at a node only on a hash match.
+  // The nodes found or inserted last, by the low bits of their hash: most
+  // lookups are of names defined or used a few lines before, and this small
+  // table stays in the cache where the slot array of a large program
+  // cannot.
+  struct Recent {
+    std::uint32_t hash = 0;  // 0: empty
+    SymbolNode* node = nullptr;
+  };
+  static constexpr std::uint32_t kRecentSlots = 4096;
+  mutable std::array<Recent, kRecentSlots> recent_{};  // a cache: find() stays const
+
+  // The nodes, side by side in blocks in the order of their definition,
+  // numbered from 0.
+  static constexpr std::uint32_t kBlockShift = 10;
+  static constexpr std::uint32_t kBlockNodes = 1u << kBlockShift;
+  struct NodeBlock {
+    SymbolNode nodes[kBlockNodes];
+  };
+  SymbolNode& node(std::uint32_t index) const {
+    return blocks_[index >> kBlockShift]->nodes[index & (kBlockNodes - 1)];
+  }
+
+  // Open addressing over one array of 32-bit slots: the top byte of the
+  // name's hash (never 0) and the node's number below it; 0 marks an empty
+  // slot. A probe reads one slot, and a node only when the byte matches, so
+  // adding a name touches one line of the table and a lookup two lines.
+  static constexpr std::uint32_t kIndexBits = 24;
+  static std::uint32_t tagOf(std::uint32_t hash) {
+    const std::uint32_t tag = hash >> 24;
+    return (tag == 0 ? 1 : tag) << kIndexBits;
+  }
   std::pmr::memory_resource* arena_ = nullptr;
-  std::uint32_t* hashes_ = nullptr;
-  SymbolNode** nodes_ = nullptr;
+  std::uint32_t* slots_ = nullptr;
   std::uint32_t capacity_ = 0;  // a power of two
   std::uint32_t count_ = 0;
+
+  // A new name is told from the known ones by a filter of 8 bits per slot
+  // (two bits set per name), a quarter of the slots' size: a probe of the
+  // slots, and with it a wait for a far line, is needed only for names the
+  // filter may have (a repeated name, or about one in thirty new ones). The
+  // nodes inserted since then wait in a short list and go into the slots
+  // together, their lines fetched at once.
+  std::uint64_t* filter_ = nullptr;
+  int filterShift_ = 0;  // 64 - log2 of the filter's bits
+  static constexpr std::uint32_t kPendingNodes = 64;
+  struct Pending {
+    std::uint32_t hash;
+    std::uint32_t index;
+  };
+  std::array<Pending, kPendingNodes> pending_{};
+  std::uint32_t pendingCount_ = 0;
+  NodeBlock** blocks_ = nullptr;
+  std::uint32_t blockCapacity_ = 0;
 };
 
 }  // namespace vorn::asm_

@@ -219,8 +219,12 @@ TEST(ShippedHelp, ExplainsEveryErrorMessageOfTheAssembler) {
     if (text.empty() || reserved.count(code)) continue;
     ++messages;
     bool found = false;
+    // A message that goes on with a name ("Phase error at label NAME.")
+    // stands with the name's place held by a word.
+    const std::string continued = std::string(text) + " ";
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-      found = found || (lines[i].text == text && lines[i + 1].topic == lines[i].topic);
+      found = found || ((lines[i].text == text || lines[i].text.rfind(continued, 0) == 0) &&
+                        lines[i + 1].topic == lines[i].topic);
     EXPECT_TRUE(found) << "code " << code << ": " << text;
   }
   EXPECT_GE(messages, 15);

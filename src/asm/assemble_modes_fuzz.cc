@@ -1,0 +1,108 @@
+// Fuzz target: arbitrary bytes assembled twice, once with a listing (pass 2
+// reads the text and the include files again) and once without (pass 2
+// works from what pass 1 kept of each line). Both runs must give the same
+// outcome and the same object file byte for byte; a difference aborts.
+// As in assemble_fuzz.cc the bytes are also the include file F.ASM.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "asm/assembler.h"
+
+namespace {
+
+constexpr std::size_t kTextLimit = 51352;  // the editor's text capacity
+
+const std::string& scratchDirectory() {
+  static const std::string path = [] {
+    char pattern[] = "/tmp/vorn_modes_fuzz_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return std::string(made != nullptr ? made : "/tmp");
+  }();
+  return path;
+}
+
+class InsideDirectory {
+ public:
+  explicit InsideDirectory(const std::string& dir) {
+    if (getcwd(previous_, sizeof previous_) == nullptr) previous_[0] = '\0';
+    if (chdir(dir.c_str()) != 0) std::perror("chdir");
+  }
+  ~InsideDirectory() {
+    if (previous_[0] != '\0' && chdir(previous_) != 0) std::perror("chdir");
+  }
+
+ private:
+  char previous_[4096];
+};
+
+std::string readAll(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Run {
+  vorn::asm_::AssemblyOutcome outcome;
+  std::string object;
+};
+
+Run assembleOnce(const std::string& dir, std::string_view text, bool listing, char kind,
+                 bool cycles, bool macros, bool includes) {
+  const vorn::asm_::FixedClock clock(vorn::asm_::DateTime{2026, 1, 2, 3, 4});
+  vorn::asm_::AssemblyHooks hooks;
+  hooks.clock = &clock;
+  Run run;
+  const char* objectName = kind == 'h' ? "MODES.HEX" : "MODES.S19";
+  std::remove(objectName);
+  vorn::asm_::assemble(dir + "/MODES.ASM", text, listing, true, kind, cycles, macros, includes,
+                       run.outcome, hooks);
+  run.object = readAll(objectName);
+  return run;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string& dir = scratchDirectory();
+  const InsideDirectory inside(dir);
+  const std::size_t length = size < kTextLimit ? size : kTextLimit;
+
+  if (std::FILE* include = std::fopen("F.ASM", "wb")) {
+    std::fwrite(data, 1, length, include);
+    std::fclose(include);
+  }
+  const bool endMark = (length & 2) == 0;
+  const std::size_t viewLength = length + (endMark ? 1 : 0);
+  std::unique_ptr<char[]> text(new char[viewLength > 0 ? viewLength : 1]);
+  if (length > 0) std::memcpy(text.get(), data, length);
+  if (endMark) text[length] = 0x1A;
+  const std::string_view view(text.get(), viewLength);
+
+  const char kind = (length & 1) != 0 ? 'h' : 's';
+  const bool options = (length & 4) != 0;  // the listing's views, which change nothing else
+  const Run reading = assembleOnce(dir, view, true, kind, options, options, !options);
+  const Run keeping = assembleOnce(dir, view, false, kind, false, false, false);
+  const vorn::asm_::AssemblyOutcome& a = reading.outcome;
+  const vorn::asm_::AssemblyOutcome& b = keeping.outcome;
+  const bool same = a.failed == b.failed && a.message == b.message && a.errorLine == b.errorLine &&
+                    a.errorSource == b.errorSource && reading.object == keeping.object;
+  if (!same) {
+    std::fprintf(stderr, "the passes differ: failed %d/%d line %u/%u message '%s' / '%s'\n",
+                 a.failed, b.failed, a.errorLine, b.errorLine, a.message.c_str(),
+                 b.message.c_str());
+    std::abort();
+  }
+  return 0;
+}
