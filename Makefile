@@ -96,23 +96,29 @@ fuzz: setup-test
 	  -DVORN_FUZZ=ON -DVORN_SANITIZE=ON -DVORN_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)
 
-# A bounded run of the assembler's fuzz target (AddressSanitizer and
-# UndefinedBehaviorSanitizer), seeded with the listing fixtures; a crash,
-# hang or leak fails the target and leaves the input in $(FUZZ_BUILD)/.
-FUZZ_TIME  ?= 30
-FUZZ_BUILD ?= build-fuzz
+# Bounded runs of the assembler's fuzz targets (AddressSanitizer and
+# UndefinedBehaviorSanitizer), FUZZ_TIME seconds each, seeded with the
+# listing fixtures: assemble_fuzz assembles with every option on,
+# assemble_modes_fuzz checks that a run with a listing and one without give
+# the same outcome and object file. A crash, hang, leak or difference fails
+# the target and leaves the input in $(FUZZ_BUILD)/.
+FUZZ_TIME    ?= 30
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_TARGETS  = assemble_fuzz assemble_modes_fuzz
 .PHONY: fuzz-run
 fuzz-run: setup-test
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug \
 	  -DVORN_FUZZ=ON -DVORN_SANITIZE=ON -DVORN_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target assemble_fuzz
-	corpus=$$(mktemp -d) && cp src/asm/testdata/*.ASM $$corpus/ && \
-	  ./$(FUZZ_BUILD)/src/asm/assemble_fuzz -max_total_time=$(FUZZ_TIME) -timeout=10 \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) $(addprefix --target ,$(FUZZ_TARGETS))
+	@for target in $(FUZZ_TARGETS); do \
+	  corpus=$$(mktemp -d) && cp src/asm/testdata/*.ASM $$corpus/ && \
+	  ./$(FUZZ_BUILD)/src/asm/$$target -max_total_time=$(FUZZ_TIME) -timeout=10 \
 	    -max_len=4096 -dict=src/asm/assemble_fuzz.dict \
-	    -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $$corpus > $(FUZZ_BUILD)/fuzz.log 2>&1; \
+	    -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $$corpus > $(FUZZ_BUILD)/$$target.log 2>&1; \
 	  status=$$?; rm -rf $$corpus; \
-	  if [ $$status -ne 0 ]; then tail -n 60 $(FUZZ_BUILD)/fuzz.log; else tail -n 1 $(FUZZ_BUILD)/fuzz.log; fi; \
-	  exit $$status
+	  if [ $$status -ne 0 ]; then tail -n 60 $(FUZZ_BUILD)/$$target.log; exit $$status; fi; \
+	  echo "$$target: $$(tail -n 1 $(FUZZ_BUILD)/$$target.log)"; \
+	done
 
 bench: setup-test
 	$(MAKE) --no-print-directory build

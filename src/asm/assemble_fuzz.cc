@@ -22,6 +22,10 @@ constexpr std::size_t kTextLimit = 51352;  // the editor's text capacity
 
 const std::string& scratchDirectory() {
   static const std::string path = [] {
+    // In memory where there is a tmpfs: each run that assembles syncs its
+    // object file, which costs a disk flush elsewhere.
+    char inMemory[] = "/dev/shm/vorn_fuzz_XXXXXX";
+    if (const char* made = mkdtemp(inMemory)) return std::string(made);
     char pattern[] = "/tmp/vorn_fuzz_XXXXXX";
     const char* made = mkdtemp(pattern);
     return std::string(made != nullptr ? made : "/tmp");

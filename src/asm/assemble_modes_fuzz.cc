@@ -18,6 +18,7 @@
 #include <string>
 
 #include "asm/assembler.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -25,6 +26,10 @@ constexpr std::size_t kTextLimit = 51352;  // the editor's text capacity
 
 const std::string& scratchDirectory() {
   static const std::string path = [] {
+    // In memory where there is a tmpfs: each run that assembles syncs its
+    // object file, which costs a disk flush elsewhere.
+    char inMemory[] = "/dev/shm/vorn_modes_fuzz_XXXXXX";
+    if (const char* made = mkdtemp(inMemory)) return std::string(made);
     char pattern[] = "/tmp/vorn_modes_fuzz_XXXXXX";
     const char* made = mkdtemp(pattern);
     return std::string(made != nullptr ? made : "/tmp");
@@ -60,14 +65,19 @@ struct Run {
 
 Run assembleOnce(const std::string& dir, std::string_view text, bool listing, char kind,
                  bool cycles, bool macros, bool includes) {
-  const vorn::asm_::FixedClock clock(vorn::asm_::DateTime{2026, 1, 2, 3, 4});
+  const vorn::platform::FixedClock clock(vorn::platform::DateTime{2026, 1, 2, 3, 4, 0});
   vorn::asm_::AssemblyHooks hooks;
   hooks.clock = &clock;
   Run run;
   const char* objectName = kind == 'h' ? "MODES.HEX" : "MODES.S19";
   std::remove(objectName);
-  vorn::asm_::assemble(dir + "/MODES.ASM", text, listing, true, kind, cycles, macros, includes,
-                       run.outcome, hooks);
+  const vorn::asm_::AssemblyOptions options{.listingOn = listing,
+                                           .objectOn = true,
+                                           .objectKind = kind,
+                                           .cycleCounterOn = cycles,
+                                           .macrosView = macros,
+                                           .includesView = includes};
+  vorn::asm_::assemble(dir + "/MODES.ASM", text, options, run.outcome, hooks);
   run.object = readAll(objectName);
   return run;
 }
