@@ -112,6 +112,7 @@ struct LineFields {
   // were dropped. Valid until the next line is fetched.
   std::array<std::string_view, kMaxOperands> operandText{};
   std::uint16_t operandCount = 0;
+  bool operandsCut = false;  // more operands than kMaxOperands: the rest were not collected
   // kMaxOperands slots of kOperandCapacity characters, from the arena.
   char (*operandBlock)[kOperandCapacity] = nullptr;
   std::uint16_t templateIndex = 0;  // 1..375 when a template matched
