@@ -20,6 +20,16 @@ void appendByte(RunState& run, std::uint8_t byte) {
 // everything else (the empty string included) is a value.
 bool isString(const RunState& run) { return run.stringLength > 0; }
 
+// Pass 1's verdict on a DB or DW line: its size only, errors being pass
+// 2's to report, except operands past the kMaxOperands a line holds,
+// which would be dropped without a word.
+bool finishDataPass1(RunState& run, std::uint32_t size) {
+  run.extraSize = static_cast<std::int16_t>(size);
+  const bool finished = !run.parameterError && !run.passDependent && run.code.codeLength == size;
+  run.parameterError = run.fields.operandsCut;
+  return finished;
+}
+
 }  // namespace
 
 void orgPass1(RunState& run) {
@@ -83,10 +93,7 @@ bool byteDataPass1(RunState& run) {
     size += isString(run) ? run.stringLength : 1;
     appendByteData(run);
   }
-  run.extraSize = static_cast<std::int16_t>(size);
-  const bool finished = !run.parameterError && !run.passDependent && run.code.codeLength == size;
-  run.parameterError = false;
-  return finished;
+  return finishDataPass1(run, size);
 }
 
 void byteDataPass2(RunState& run) {
@@ -105,10 +112,7 @@ bool wordDataPass1(RunState& run) {
     size += isString(run) ? (run.stringLength + 1u) & ~1u : 2;
     appendWordData(run);
   }
-  run.extraSize = static_cast<std::int16_t>(size);
-  const bool finished = !run.parameterError && !run.passDependent && run.code.codeLength == size;
-  run.parameterError = false;
-  return finished;
+  return finishDataPass1(run, size);
 }
 
 void wordDataPass2(RunState& run) {

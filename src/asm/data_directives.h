@@ -18,7 +18,9 @@ void reservePass1(RunState& run);
 void reservePass2(RunState& run);
 // Pass 1 sizes DB and DW lines; each operand is evaluated once, and the
 // bytes pass 2 would emit are collected into run.code on the way. True when
-// they are final (no error, run.passDependent clear).
+// they are final (no error, run.passDependent clear). Errors are left to
+// pass 2, except more operands than a line holds (fields.operandsCut):
+// then parameterError is set, for the driver to stop pass 1 at the line.
 bool byteDataPass1(RunState& run);
 void byteDataPass2(RunState& run);
 bool wordDataPass1(RunState& run);

@@ -13,6 +13,18 @@ using B = std::vector<std::uint8_t>;
 
 constexpr const char* kParameter = "Parameter : invalid, too large, missing, or out of range";
 
+// n operands: 1,2,...,9,0,1,...
+std::string values(int n) {
+  std::string text = "1";
+  for (int i = 2; i <= n; ++i) text += "," + std::to_string(i % 10);
+  return text;
+}
+B valueBytes(int n) {
+  B bytes;
+  for (int i = 1; i <= n; ++i) bytes.push_back(static_cast<std::uint8_t>(i % 10));
+  return bytes;
+}
+
 struct DirectiveCase {
   std::vector<std::string> source;
   B bytes;              // all code of the run; DW of a name shows its value
@@ -86,7 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
         // More than the 80 bytes of a line's code is a parameter error.
         ok({" DB '" + std::string(80, 'A') + "'"}, B(80, 0x41)),
         fails({" DB '" + std::string(80, 'A') + "',1"}, kParameter, 1),
-        fails({" DW '" + std::string(81, 'A') + "'"}, kParameter, 1)));
+        fails({" DW '" + std::string(81, 'A') + "'"}, kParameter, 1),
+        // A line holds 40 operands; more is a parameter error in pass 1
+        // (before the undefined name of line 1, which pass 2 would report).
+        ok({" DB " + values(40)}, valueBytes(40)),
+        fails({" DB " + values(41)}, kParameter, 1),
+        fails({" LDAA #NOWHERE", " FCB " + values(40) + ",'A'"}, kParameter, 2),
+        fails({" LDAA #NOWHERE", " DW " + values(41)}, kParameter, 2),
+        fails({" FDB " + values(40) + ",{1+1}"}, kParameter, 1)));
 
 TEST(Directive, DsAdvancesBothPassesAndTheObjectAddress) {
   TempDir dir;

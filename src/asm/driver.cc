@@ -89,8 +89,9 @@ class Run {
 bool Run::pass1() {
   RunState& r = run_;
   LineFields& f = r.fields;
-  // A macro called on the last line is still expanded before the pass ends.
-  while ((!r.endOfSource || r.expandingMacro) && r.fatalState == kFatalNone) {
+  // A macro called on the last line is still expanded, and a file
+  // included there read, before the pass ends.
+  while (moreLines(r) && r.fatalState == kFatalNone) {
     r.extraSize = 0;
     r.lastMacroLine = false;
     fetchLine(r);
@@ -227,12 +228,14 @@ void Run::replay(const LineRecords::Record& record) {
 
 void Run::pass2() {
   RunState& r = run_;
-  // A macro called on the last line is still expanded before the pass ends.
-  while ((!r.endOfSource || r.expandingMacro) && r.fatalState == kFatalNone) {
+  // A macro called on the last line is still expanded, and a file
+  // included there read, before the pass ends.
+  while (moreLines(r) && r.fatalState == kFatalNone) {
     r.lastMacroLine = false;
-    // Pass 1 ended a definition with the include file it was read from.
-    if (r.skipMacroBody && r.level < r.macroBodyLevel) r.skipMacroBody = false;
     fetchLine(r, false);
+    // Pass 1 ended a definition with the include file it was read from:
+    // this line is read from below it.
+    if (r.skipMacroBody && r.level < r.macroBodyLevel) r.skipMacroBody = false;
     showCounters(r);
     LineRecords::Record record;
     if (r.useRecords && !r.skipMacroBody) {

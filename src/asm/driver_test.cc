@@ -112,14 +112,41 @@ TEST(Driver, ErrorOnLineThreeOfAnIncludeFile) {
   EXPECT_EQ(r.outcome.message, "Parameter : invalid, too large, missing, or out of range");
 }
 
-TEST(Driver, ErrorOnTheLastLineOfAnIncludeIsTheIncludingSources) {
-  TempDir dir;
-  dir.writeFile("INC.ASM", {" NOP", " BOGUS"});
-  auto r = assembleLines(dir, {" NOP", " INCLUDE 'INC.ASM'", " NOP"});
-  EXPECT_EQ(r.outcome.failed, 1);
-  EXPECT_EQ(r.errorSource(), "!");
-  EXPECT_EQ(r.outcome.errorLine, 2);
-  EXPECT_EQ(r.outcome.message, "Unrecognized operation.");
+// The last line of an include file is carried out while its file is still
+// the current source: an error there is that file's, with its line number,
+// in either pass, with or without a final line end, inside a macro called
+// there (named by the call line), and in a file included on a last line.
+TEST(Driver, ErrorOnTheLastLineOfAnIncludeIsThatFilesLine) {
+  struct Case {
+    const char* name;
+    std::string include;  // INC.ASM, bytes
+    std::vector<std::string> source;
+    std::string message;
+    std::string errorSource;
+    unsigned errorLine;
+  };
+  const std::string kParameter = "Parameter : invalid, too large, missing, or out of range";
+  const Case cases[] = {
+      {"pass 1", " NOP\r\n BOGUS\r\n", {" NOP", " INCLUDE 'INC.ASM'", " NOP"},
+       "Unrecognized operation.", "INC.ASM", 2},
+      {"pass 2, no final line end", " NOP\n LDAA #NONE", {" NOP", " INCLUDE 'INC.ASM'", " NOP"},
+       kParameter, "INC.ASM", 2},
+      {"macro called there", " NOP\r\n NOP\r\n M $100\r\n",
+       {" MACRO M", " NOP", " LDAA #%1", "$MACROEND", " INCLUDE 'INC.ASM'", " NOP"},
+       "Inside macro ... " + kParameter, "INC.ASM", 3},
+      {"included on a last line", " INCLUDE 'B.ASM'", {" NOP", " INCLUDE 'INC.ASM'"},
+       "Unrecognized operation.", "B.ASM", 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.writeFile("INC.ASM", {c.include}, "");
+    dir.writeFile("B.ASM", {" NOP", " BOGUS"});
+    auto r = assembleLines(dir, c.source);
+    EXPECT_EQ(r.outcome.failed, 1) << c.name;
+    EXPECT_EQ(r.outcome.message, c.message) << c.name;
+    EXPECT_EQ(r.errorSource(), c.errorSource) << c.name;
+    EXPECT_EQ(r.outcome.errorLine, c.errorLine) << c.name;
+  }
 }
 
 TEST(Driver, ErrorInsideAMacroNamesTheCallLine) {
@@ -166,12 +193,35 @@ TEST(Driver, IncludesNestNineDeepAndNotTen) {
                                                   1, 1, 0xAA}));
 }
 
-TEST(Driver, IncludeOnTheLastLineReadsNothing) {
-  TempDir dir;
-  dir.writeFile("INC.ASM", {" DB 1"});
-  auto r = assembleLines(dir, {" DB 2", " INCLUDE 'INC.ASM'"});
-  EXPECT_EQ(r.outcome.failed, 0);
-  EXPECT_EQ(r.bytes(), (std::vector<std::uint8_t>{2}));
+// An INCLUDE on the last line of the editor text (with or without a line
+// end after it) or of an include file is carried out: the pass goes on
+// into the file, and the listing lists its lines.
+TEST(Driver, IncludeOnTheLastLineIsRead) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> source;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"no final line end", {" DB 2", " INCLUDE 'INC.ASM'"}, {2, 1, 3}},
+      {"final line end", {" DB 2", " INCLUDE 'INC.ASM'", ""}, {2, 1, 3}},
+      {"on the last line of an include", {" INCLUDE 'A.ASM'", " DB 4"}, {5, 1, 3, 4}},
+      {"chain at the end", {" INCLUDE 'A.ASM'"}, {5, 1, 3}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.writeFile("INC.ASM", {" DB 1", "X DB 3"});
+    dir.writeFile("A.ASM", {" DB 5", " INCLUDE 'INC.ASM'"});
+    Options o = listingOnly();
+    o.includes = true;
+    auto r = assembleLines(dir, c.source, o);
+    EXPECT_EQ(r.outcome.failed, 0) << c.name << ": " << r.outcome.message;
+    EXPECT_EQ(r.bytes(), c.bytes) << c.name;
+    const std::vector<std::string> lines = listingLines(dir);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find("X DB 3") != std::string::npos;
+    })) << c.name;
+  }
 }
 
 TEST(Driver, ViewsHideMacroAndIncludeLines) {
@@ -305,24 +355,25 @@ class RecordingProgress final : public AssemblyProgress {
 };
 
 // The events of a run with an include file, in order: pass 2 counts from
-// the start again, and leaving the include file is reported before the
-// line read after it (whose number is then the editor text's).
+// the start again, the include file's last line is counted as its own, and
+// leaving the file is reported before the line read after it (whose
+// number is then the editor text's).
 TEST(Driver, ProgressEvents) {
   TempDir dir;
   RecordingProgress progress;
   AssemblyHooks hooks;
   hooks.progress = &progress;
   AssemblyOutcome outcome;
-  dir.writeFile("INC.ASM", {" NOP", "C NOP"});
+  dir.writeFile("INC.ASM", {" NOP", " NOP", "C NOP"});
   const std::string text = testing::editorText({"A NOP", " INCLUDE 'INC.ASM'", "B NOP"});
   assemble(dir.path() + "/T.ASM", text, AssemblyOptions{}, outcome, hooks);
   ASSERT_EQ(outcome.failed, 0);
   const std::vector<std::string> expected = {
       "pass 1",   "source (editor)", "line 1 1",       "labels 1", "line 2 2",
-      "source INC.ASM", "line 3 1", "source (editor)", "line 4 2", "labels 2",
-      "line 5 3", "labels 3",
+      "source INC.ASM", "line 3 1", "line 4 2", "line 5 3", "labels 2",
+      "source (editor)", "line 6 3", "labels 3",
       "pass 2",   "line 1 1",        "line 2 2",       "source INC.ASM", "line 3 1",
-      "source (editor)", "line 4 2", "line 5 3"};
+      "line 4 2", "line 5 3", "source (editor)", "line 6 3"};
   EXPECT_EQ(progress.events, expected);
 }
 
@@ -335,6 +386,8 @@ TEST(Driver, PassTwoGivesTheSameWithAndWithoutTheSources) {
     const char* name;
     std::vector<std::string> source;
   };
+  std::string fortyOneValues = " DB 1";
+  for (int i = 0; i < 40; ++i) fortyOneValues += ",1";
   const Case cases[] = {
       {"forward references", {" ORG $C000", " JSR SUB", " LDAA LATER", " BRA AHEAD", "AHEAD NOP",
                               "SUB RTS", "LATER DB 1,NEXT,3", "NEXT EQU $44"}},
@@ -351,12 +404,23 @@ TEST(Driver, PassTwoGivesTheSameWithAndWithoutTheSources) {
                             " ORG $20", "X1 DW X1"}},
       {"passes that part", {" MACRO M", " NOP", "$ENDM", " NOP", "$MACROEND", "L2 NOP"}},
       {"undefined name", {" NOP", " LDX #NOWHERE"}},
+      {"include on the last line", {" ORG $C000", " INCLUDE 'END.ASM'"}},
+      {"error on the last line of a last include", {" NOP", " INCLUDE 'LAST.ASM'"}},
+      {"macro called on an include's last line",
+       {" MACRO M", "L%1 DB %1", " BNE L%1", "$MACROEND", " INCLUDE 'CALL.ASM'"}},
+      {"macro defined on an include's last line",
+       {" INCLUDE 'OPEN.ASM'", " DB 2", " M", "$MACROEND", " DB 3"}},
+      {"too many data operands", {" NOP", fortyOneValues}},
   };
   for (const Case& c : cases) {
     TempDir dir;
     dir.writeFile("INC.ASM", {" DB 1", " LDAA #UNDEFINED", " DB 2"});
     dir.writeFile("LAST.ASM", {" DB 1", " LDAA #NONE"});
     dir.writeFile("DEF.ASM", {" MACRO M", " DB %1,FWD", " BRA FWD", "FWD NOP"});
+    dir.writeFile("END.ASM", {" BRA T2", "T2 DB T3", " INCLUDE 'TAIL.ASM'"});
+    dir.writeFile("TAIL.ASM", {"T3 DW T2,T3"});
+    dir.writeFile("CALL.ASM", {" NOP", " M 3"});
+    dir.writeFile("OPEN.ASM", {" DB 1", " MACRO M"});
     Options reading;
     reading.listing = true;
     reading.object = true;

@@ -39,14 +39,17 @@ const Finding kFindings[] = {
     // until nine files are open.
     {"self include", {" NOP", " INCLUDE 'F.ASM'", " NOP"}, "Include directives nested too deep.", 1,
      "F.ASM", {{"F.ASM", {" INCLUDE 'F.ASM'", " NOP"}}}},
-    // The last line of an include file is carried out after its file is
-    // closed, one level down: a file whose last line includes itself, or a
-    // cycle of such files, must still count as nesting.
+    // The last line of an include file is carried out while its file is
+    // still open: a file whose last line includes itself, or a cycle of
+    // such files, nests like any other, and the error is that line's.
     {"self include on the last line", {" NOP", " INCLUDE 'F.ASM'", " NOP"},
-     "Include directives nested too deep.", 2, "", {{"F.ASM", {" INCLUDE 'F.ASM'"}}}},
+     "Include directives nested too deep.", 1, "F.ASM", {{"F.ASM", {" INCLUDE 'F.ASM'"}}}},
     {"include cycle through last lines", {" INCLUDE 'A.ASM'", " NOP"},
-     "Include directives nested too deep.", 1, "",
+     "Include directives nested too deep.", 1, "A.ASM",
      {{"A.ASM", {" INCLUDE 'B.ASM'"}}, {"B.ASM", {" NOP", " NOP", " INCLUDE 'A.ASM'"}}}},
+    // The same as the last line of the editor text: the file is read.
+    {"self include on the text's last line", {" NOP", " INCLUDE 'F.ASM'"},
+     "Include directives nested too deep.", 1, "F.ASM", {{"F.ASM", {" INCLUDE 'F.ASM'"}}}},
     // A chain of last-line includes that ends is assembled as before.
     {"last-line includes that end", {" INCLUDE 'A.ASM'", " NOP"}, "", 0, "",
      {{"A.ASM", {" DB 1", " INCLUDE 'B.ASM'"}}, {"B.ASM", {" DB 2"}}}},

@@ -135,6 +135,15 @@ SplitBits splitBits(const char* t, int n) {
   return bits;
 }
 
+// Whether t[i..n) holds another word after the last operand the line has
+// room for: anything but separators.
+bool moreOperands(const char* t, int i, int n) {
+  for (; i < n; ++i) {
+    if (kSplit.kind[static_cast<unsigned char>(t[i])] != kSeparator) return true;
+  }
+  return false;
+}
+
 // The lowest set bit of `bits` at `from` or above; 64 when there is none.
 inline int firstFrom(std::uint64_t bits, int from) {
   if (from >= 64) return 64;
@@ -227,6 +236,7 @@ bool splitShortLine(RunState& run) {
   f.hasLabel = hasLabel;
   f.hasOperation = operationLength > 0;
   f.operandCount = static_cast<std::uint16_t>(count);
+  f.operandsCut = count == kMaxOperands && moreOperands(t, i, n);
   return true;
 }
 
@@ -254,6 +264,7 @@ void split(RunState& run, bool shortPath) {
     f.hasLabel = hasLabel;
     f.hasOperation = j > 0;
     f.operandCount = static_cast<std::uint16_t>(count);
+    f.operandsCut = false;
   };
   if ((run.skipConditional || run.skipMacroBody) && (n == 0 || !isMarkerCharacter(t[0]))) {
     store(0);
@@ -366,6 +377,7 @@ void split(RunState& run, bool shortPath) {
   // to 50) has no closing blank; its last word still counts.
   if (count < kMaxOperands) closeWord(true);
   store(operationLength);
+  f.operandsCut = count == kMaxOperands && moreOperands(t, i, n);
   std::memcpy(f.pattern.data(), tail, 16);
 }
 

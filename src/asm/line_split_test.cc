@@ -74,9 +74,38 @@ TEST(Split, LongOperandListsKeepFortyAndCutThePattern) {
   setLine(*run, raw);
   splitLine(*run);
   EXPECT_EQ(run->fields.operandCount, 40);
+  EXPECT_TRUE(run->fields.operandsCut);
   EXPECT_EQ(std::string(run->fields.pattern.data(), 16), "DB ^,^,^,^,^,^,^");
   lookUpTemplate(*run);
   EXPECT_TRUE(run->fields.hasOperation);
+}
+
+// A line whose operands do not all fit is told from one that fills the
+// forty exactly: only another word counts, not separators after the last.
+TEST(Split, OperandsPastFortyAreNoted) {
+  std::string forty = " DB 1";
+  for (int i = 2; i <= 40; ++i) forty += ",1";
+  const struct {
+    std::string raw;
+    bool cut;
+  } cases[] = {
+      {forty, false},
+      {forty + ", ; comment", false},
+      {forty + ",2", true},
+      {forty + ",{1 + 1}", true},
+      {forty + ",'A'", true},
+      {forty + " 2", true},
+  };
+  for (const auto& c : cases) {
+    auto run = newRunState();
+    setLine(*run, c.raw);
+    splitLine(*run);
+    EXPECT_EQ(run->fields.operandCount, 40) << c.raw;
+    EXPECT_EQ(run->fields.operandsCut, c.cut) << c.raw;
+    run->fields.operandsCut = !c.cut;
+    splitLineCharacterByCharacter(*run);
+    EXPECT_EQ(run->fields.operandsCut, c.cut) << c.raw;
+  }
 }
 
 TEST(Split, UnclosedBraceRaises22) {
@@ -114,7 +143,8 @@ TEST(Split, ShortPathAgreesWithTheCharacterByCharacterCut) {
   auto fields = [](const RunState& run) {
     const LineFields& f = run.fields;
     std::string all = std::string(f.label.data(), 16) + "|" + std::string(f.pattern.data(), 16) +
-                      "|" + (f.hasLabel ? "L" : "-") + (f.hasOperation ? "O" : "-") + "|" +
+                      "|" + (f.hasLabel ? "L" : "-") + (f.hasOperation ? "O" : "-") +
+                      (f.operandsCut ? "C" : "-") + "|" +
                       std::to_string(run.fatalState);
     for (int n = 1; n <= f.operandCount; ++n) all += "|" + std::string(f.operand(n));
     return all;

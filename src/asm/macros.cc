@@ -123,18 +123,15 @@ void defineMacro(RunState& run) {
   run.lastMacro = macro;
 
   MacroLine* last = nullptr;
-  const int level = run.level;
   // Pass 2 passes over the body from the source, as lines skipped up to
   // the $MACROEND; a definition read from inside an expansion reads the
   // source under the expansion, which pass 2 skips instead.
   if (run.expandingMacro || run.lastMacroLine) run.passesMayPart = true;
   // The body ends at a $ line, or with the source it is read from: the
   // editor text's end, or the end of the include file it started in.
-  while (true) {
-    if (run.level == 1 && run.endOfSource) break;
+  while (!sourceEnded(run)) {
     readSourceLine(run);
     const SourceLine& line = run.line;
-    const bool sourceEnded = run.endOfSource || run.level < level;
     if (line.normalLength >= 1 && line.normalText[0] == '$') {
       // Pass 2 ends its skipping at this line only when it reads as
       // MACROEND; other marker lines would be looked at in the body.
@@ -155,7 +152,6 @@ void defineMacro(RunState& run) {
       }
       last = stored;
     }
-    if (sourceEnded) break;
   }
   MacroLine* terminator = newMacroLine(run);
   if (last == nullptr) {

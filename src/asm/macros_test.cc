@@ -46,6 +46,8 @@ TEST_P(MacroAndConditional, Assembles) {
   const MacroCase& c = GetParam();
   TempDir dir;
   dir.writeFile("DEF.ASM", {" MACRO M", " DB 1"});
+  dir.writeFile("OPEN.ASM", {" DB 1", " MACRO M"});
+  dir.writeFile("CALL.ASM", {" DB 1", " M"});
   testing::Result r = assembleLines(dir, c.source);
   EXPECT_EQ(r.outcome.message, c.message);
   if (c.message.empty()) {
@@ -132,7 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
             ".DB 9", "#N", "$MACROEND", "L NOP", " DW L", " M"},
            B{0x01, 0x00, 0x10, 0x96, 0x40, 0x09}),
         // A definition read from an include file ends with that file in both passes.
-        ok({" INCLUDE 'DEF.ASM'", " DB 2", " M"}, B{0x02, 0x01})));
+        ok({" INCLUDE 'DEF.ASM'", " DB 2", " M"}, B{0x02, 0x01}),
+        // A MACRO on the last line of an include file: the file ends there,
+        // so the body is empty, and the lines after the INCLUDE are code.
+        ok({" INCLUDE 'OPEN.ASM'", " DB 2", " M", "$MACROEND", " DB 3"}, B{1, 2, 3}),
+        // A macro called on the last line of a file included on the last
+        // line of the text is expanded.
+        ok({" MACRO M", " DB 7", "$MACROEND", " INCLUDE 'CALL.ASM'"}, B{1, 7})));
 
 TEST(Macros, ArgumentSlotsAndLabelSuffix) {
   auto run = testing::newRunState();

@@ -112,6 +112,7 @@ struct LineFields {
   // were dropped. Valid until the next line is fetched.
   std::array<std::string_view, kMaxOperands> operandText{};
   std::uint16_t operandCount = 0;
+  bool operandsCut = false;  // more operands than kMaxOperands: the rest were not collected
   // kMaxOperands slots of kOperandCapacity characters, from the arena.
   char (*operandBlock)[kOperandCapacity] = nullptr;
   std::uint16_t templateIndex = 0;  // 1..375 when a template matched
@@ -149,10 +150,10 @@ struct SourceLevel {
   char* buffer = nullptr;                           // its block, from the arena
   std::array<char, kIncludeNameCapacity> name{};    // as written, NUL-terminated
   std::uint16_t lineCount = 0;
-  // How deeply the file is nested: one more than the line that included
-  // it. Equal to the level, except after an INCLUDE on the last line of an
-  // include file, which is carried out once that file is closed.
-  int depth = 1;
+  // Its last line has been read: the file is closed at the next read, so
+  // that the level and its line count stay those of the last line while
+  // that line is carried out (an INCLUDE on it nests one level deeper).
+  bool ended = false;
   std::uint32_t nameNumber = 0;  // pass 1: its entry in RunState::includeNames
 };
 
@@ -197,7 +198,6 @@ struct RunState {
   std::array<SourceLevel, kMaxLevel + 1> levels{};  // [1..10]
   bool endOfSource = false;
   bool fromInclude = false;
-  int lineDepth = 1;  // the depth of the source of the last line read
   std::uint16_t totalLines = 0;
   // Lines delivered in this pass: read from a source (macro bodies that
   // pass 1 stores included) or from a running expansion. The position of a

@@ -48,6 +48,14 @@ void closeTopInclude(RunState& run) {
   --run.level;
 }
 
+// Closes the include files whose last line was read before this read:
+// the reader goes on in the source below them.
+void closeEndedIncludes(RunState& run) {
+  if (run.level == 1 || !run.levels[run.level].ended) return;
+  while (run.level > 1 && run.levels[run.level].ended) closeTopInclude(run);
+  showSourceName(run);
+}
+
 }  // namespace
 
 void showSourceName(RunState& run) {
@@ -344,13 +352,12 @@ void readRawLine(RunState& run) {
   line.rawLength = 0;
   line.normalPending = true;
   ++run.readerLines;
+  closeEndedIncludes(run);
   if (run.level == 1) {
-    run.lineDepth = 1;
     readFromText(run);
   } else {
     run.fromInclude = true;
     SourceLevel& top = run.levels[run.level];
-    run.lineDepth = top.depth;  // kept when the file closes below
     ++top.lineCount;
     bool ended = false;
     const std::string_view raw = top.file.readLine(kRawCapacity, line.rawText.data(), &ended);
@@ -362,10 +369,7 @@ void readRawLine(RunState& run) {
     // The line count points at the line read last, the one the file
     // broke off after (or in).
     if (top.file.readFailed()) run.raise(kFatalIncludeRead);
-    if (ended) {
-      closeTopInclude(run);
-      showSourceName(run);
-    }
+    top.ended = ended;
   }
 }
 
@@ -423,11 +427,9 @@ FatalCode includeRefusalState(platform::OpenRefusal why) {
 void openInclude(RunState& run, std::string_view operand) {
   std::string_view name = operand.size() >= 2 ? operand.substr(1, operand.size() - 2)
                                               : std::string_view{};
-  // The depth, not only the level: the last line of an include file is
-  // carried out after its file is closed, so a file whose last line
-  // includes itself (or a cycle of such files) would never nest deeper.
-  const int depth = run.lineDepth + 1;
-  if (run.level >= kMaxLevel || depth > kMaxLevel) {
+  // An include file stays open while its last line is carried out, so a
+  // file whose last line includes itself nests like any other.
+  if (run.level >= kMaxLevel) {
     run.raise(kFatalIncludeTooDeep);
     return;
   }
@@ -457,7 +459,7 @@ void openInclude(RunState& run, std::string_view operand) {
   ++run.level;
   SourceLevel& top = run.levels[run.level];
   top.lineCount = 0;
-  top.depth = depth;
+  top.ended = false;
   top.name.fill('\0');
   std::memcpy(top.name.data(), name.data(),
               std::min<std::size_t>(name.size(), kIncludeNameCapacity - 1));

@@ -18,10 +18,27 @@ namespace vorn::asm_ {
 void fetchLine(RunState& run, bool normalForm = true);
 
 // Reads the next line of the current level into run.line and builds its
-// normal form; sets endOfSource at the end of the editor text, and closes an
-// include file whose end has been reached (the line is still delivered).
-// Counts readerLines.
+// normal form; sets endOfSource at the end of the editor text, and marks an
+// include file whose last line it delivers as ended. That file is closed
+// at the next read, so that while its last line is carried out the level
+// and line count are that line's. Counts readerLines.
 void readSourceLine(RunState& run);
+
+// Whether the source of the current level has delivered its last line.
+inline bool sourceEnded(const RunState& run) {
+  return run.level == 1 ? run.endOfSource : run.levels[run.level].ended;
+}
+
+// Whether a pass has lines to come: the rest of a running expansion, of
+// the editor text, or of an include file (an INCLUDE on the last line of a
+// source opens one after that source has ended).
+inline bool moreLines(const RunState& run) {
+  if (!run.endOfSource || run.expandingMacro) return true;
+  for (int level = run.level; level > 1; --level) {
+    if (!run.levels[level].ended) return true;
+  }
+  return false;
+}
 
 // Builds line.normalText from line.rawText (the first 150 characters).
 void normaliseLine(SourceLine& line);

@@ -103,7 +103,9 @@ TEST(EditorText, StaysAtTheEnd) {
   EXPECT_TRUE(run->endOfSource);
 }
 
-TEST(IncludeFile, CrLfAndLfLinesAndTheLastLineAfterClosing) {
+// The file stays open while its last line is carried out, so that the
+// line's level and number are its own; the next read closes it.
+TEST(IncludeFile, CrLfAndLfLinesAndTheLastLineBeforeClosing) {
   TempDir dir;
   dir.writeFile("CRLF.ASM", {"one", "two"}, "\r\n");
   dir.writeFile("LF.ASM", {"one", "two"}, "\n");
@@ -118,11 +120,16 @@ TEST(IncludeFile, CrLfAndLfLinesAndTheLastLineAfterClosing) {
     EXPECT_EQ(run->level, 2);
     readSourceLine(*run);
     EXPECT_EQ(std::string(run->line.raw()), "two");
-    EXPECT_EQ(run->level, 1);  // closed before the last line is processed
+    EXPECT_EQ(run->level, 2);
+    EXPECT_EQ(run->levels[2].lineCount, 2);
+    EXPECT_TRUE(sourceEnded(*run));
+    EXPECT_TRUE(moreLines(*run));  // the editor text's line
     EXPECT_TRUE(run->fromInclude);
     readSourceLine(*run);
+    EXPECT_EQ(run->level, 1);
     EXPECT_EQ(std::string(run->line.raw()), "X");
     EXPECT_FALSE(run->fromInclude);
+    EXPECT_FALSE(moreLines(*run));
   }
 }
 
@@ -135,7 +142,7 @@ TEST(IncludeFile, EmptyFileGivesOneEmptyLine) {
   readSourceLine(*run);
   EXPECT_EQ(run->line.rawLength, 0);
   EXPECT_EQ(run->line.normalLength, 1);
-  EXPECT_EQ(run->level, 1);
+  EXPECT_TRUE(sourceEnded(*run));
 }
 
 TEST(IncludeFile, CtrlZEndsTheFileAndLongLinesAreCut) {
@@ -148,7 +155,7 @@ TEST(IncludeFile, CtrlZEndsTheFileAndLongLinesAreCut) {
   EXPECT_EQ(run->line.rawLength, kRawCapacity);
   readSourceLine(*run);
   EXPECT_EQ(std::string(run->line.raw()), "B");
-  EXPECT_EQ(run->level, 1);
+  EXPECT_TRUE(sourceEnded(*run));
 }
 
 TEST(IncludeFile, MissingAndTooDeep) {

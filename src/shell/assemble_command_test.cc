@@ -340,6 +340,46 @@ TEST_F(AssembleTest, AnIncludeFileIsLoadedByTheNameItWasReadUnder) {
   end("<Esc><F5>");
 }
 
+// An error on the last line of an include file, or in a file included on
+// the last line of the text, is no success: the include file is loaded
+// with the bar on the failing line, its last one in the first case.
+TEST_F(AssembleTest, AnErrorAtTheEndOfAnIncludeLoadsTheIncludeFile) {
+  const struct {
+    const char* name;
+    const char* main;
+    const char* include;
+    std::size_t cursorOffset;
+    const char* barLine;
+  } cases[] = {
+      {"last line of the include", " NOP\n INCLUDE 'inc.asm'\n NOP\n", " NOP\n NOP\n BAD", 12, " BAD"},
+      {"include on the text's last line", " NOP\n INCLUDE 'inc.asm'", " NOP\n BAD\n NOP\n", 6, " BAD"},
+  };
+  for (const auto& c : cases) {
+    write("main.asm", c.main);
+    write("inc.asm", c.include);
+    Workbench& w = startOn("main.asm");
+    backend.type("x");  // the key after " ERROR in "
+    w.assemble();
+    EXPECT_EQ(framesShowing(kSuccess), 0) << c.name;
+    EXPECT_EQ(framesShowing(" ERROR in inc.asm... hit any key "), 1) << c.name;
+    EXPECT_EQ(editor::fileName(w.session()), full("inc.asm")) << c.name;
+    EXPECT_EQ(w.session().cursorOffset, c.cursorOffset) << c.name;
+    const std::size_t before = backend.snapshots.size();
+    end("<Esc><F5>");
+    const std::string top = std::string("Unrecognized operation.  Hit <ESC>") + std::string(46, ' ');
+    bool barShown = false;
+    for (std::size_t i = before; i < backend.snapshots.size(); ++i) {
+      const screen::CellGrid& g = backend.snapshots[i];
+      if (rowOf(g, 1) != top) continue;
+      for (int row = 2; row <= 24; ++row)
+        if (g.at(row, 1).attr == 0x1E) barShown = rowOf(g, row, 1, 4) == c.barLine;
+    }
+    EXPECT_TRUE(barShown) << c.name;
+    backend.snapshots.clear();
+    backend.cursors.clear();
+  }
+}
+
 // ---- moveCursorToLine and showErrorLine ----
 
 TEST_F(AssembleTest, MoveCursorToLine) {

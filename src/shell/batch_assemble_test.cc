@@ -113,12 +113,20 @@ TEST_F(BatchAssembleTest, FailuresNameSourceAndLine) {
       {"inc.asm", "inc.asm", "INC.ASM:2: Parameter : invalid, too large, missing, or out of range\n"},
       {"mac.asm", "mac.asm", "mac.asm:5: Inside macro ... Parameter : invalid, too large, missing, "
                              "or out of range\n"},
+      // The last line of an include file is that file's line; an include
+      // on the text's last line is read; a file that includes itself nests.
+      {"tail.asm", "tail.asm", "TAIL.ASM:3: Unrecognized operation.\n"},
+      {"end.asm", "end.asm", "INC.ASM:2: Parameter : invalid, too large, missing, or out of range\n"},
+      {"self.asm", "self.asm", "self.asm:1: Include directives nested too deep.\n"},
   };
   writeFile("bad.asm", " NOP\r\n NOP\r\n FOO\r\n NOP\r\n");
-  // LF line ends; the failing line is not the file's last (the last line
-  // of an include file counts against the including source).
+  // LF line ends.
   writeFile("INC.ASM", " NOP\n LDAA #$100\n NOP\n");
   writeFile("inc.asm", " NOP\r\n INCLUDE 'INC.ASM'\r\n NOP\r\n");
+  writeFile("TAIL.ASM", " NOP\n NOP\n BOGUS");
+  writeFile("tail.asm", " NOP\r\n NOP\r\n INCLUDE 'TAIL.ASM'\r\n NOP\r\n");
+  writeFile("end.asm", " ORG $C000\r\n NOP\r\n INCLUDE 'INC.ASM'");
+  writeFile("self.asm", " INCLUDE 'self.asm'\r\n");
   writeFile("mac.asm", " MACRO M\r\n LDAA #$100\r\n$MACROEND\r\n NOP\r\n M\r\n");
   for (const Case& c : cases) {
     const Outcome o = run(c.args);

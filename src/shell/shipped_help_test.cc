@@ -230,6 +230,27 @@ TEST(ShippedHelp, ExplainsEveryErrorMessageOfTheAssembler) {
   EXPECT_GE(messages, 15);
 }
 
+// The data directives' topic gives the number of values a line holds and
+// the error a line with more stops at, as the assembler has them.
+TEST(ShippedHelp, GivesTheValuesADataLineHolds) {
+  std::string topic;
+  for (const auto& t : shippedDocument().topics)
+    if (t.title == "DB, FCB, DW and FDB")
+      for (const std::string& l : t.lines) topic += l + " ";
+  ASSERT_FALSE(topic.empty());
+  const std::string message(asm_::fatalStateText(asm_::kFatalParameter));
+  EXPECT_NE(topic.find("up to " + std::to_string(asm_::kMaxOperands) + " values"), std::string::npos);
+  EXPECT_NE(topic.find("\"" + message + "\""), std::string::npos);
+  for (const int values : {asm_::kMaxOperands, asm_::kMaxOperands + 1}) {
+    std::string line = " DB 1";
+    for (int i = 1; i < values; ++i) line += ",1";
+    asm_::AssemblyOutcome outcome;
+    asm_::assemble("/nowhere/NAME.asm", line + "\x1A", asm_::AssemblyOptions{}, outcome);
+    EXPECT_EQ(outcome.failed, values > asm_::kMaxOperands ? 1 : 0) << values;
+    EXPECT_EQ(outcome.message, values > asm_::kMaxOperands ? message : "") << values;
+  }
+}
+
 // The messages of the listing and object files as an assembly gives them,
 // with the source's directory left out: "Cannot create listing file
 // /dir/NAME.lst." stands in the help as "Cannot create listing file
