@@ -4,35 +4,15 @@
 #include <optional>
 
 #include "screen/key.h"
+#include "screen/list_keys.h"
 #include "screen/window.h"
 
 namespace vorn::screen {
 namespace {
 
-enum class Move { kNone, kUp, kDown, kLeft, kRight, kPageUp, kPageDown, kFirst, kLast, kChoose, kEscape };
+using Move = ListMove;
 
-struct Binding {
-  Key key;
-  Move move;
-};
-
-constexpr Binding kBindings[] = {
-    {Key::extendedKey(scan::kUp), Move::kUp},         {Key::character(0x05), Move::kUp},
-    {Key::extendedKey(scan::kDown), Move::kDown},     {Key::character(0x18), Move::kDown},
-    {Key::extendedKey(scan::kLeft), Move::kLeft},     {Key::character(0x13), Move::kLeft},
-    {Key::extendedKey(scan::kRight), Move::kRight},   {Key::character(0x04), Move::kRight},
-    {Key::extendedKey(scan::kPgUp), Move::kPageUp},   {Key::character(0x12), Move::kPageUp},
-    {Key::extendedKey(scan::kPgDn), Move::kPageDown}, {Key::character(0x03), Move::kPageDown},
-    {Key::extendedKey(scan::kHome), Move::kFirst},    {Key::extendedKey(scan::kCtrlPgUp), Move::kFirst},
-    {Key::extendedKey(scan::kEnd), Move::kLast},      {Key::extendedKey(scan::kCtrlPgDn), Move::kLast},
-    {Key::character(0x0D), Move::kChoose},            {Key::character(0x1B), Move::kEscape},
-};
-
-Move moveFor(Key key) {
-  for (const Binding& b : kBindings)
-    if (b.key == key) return b.move;
-  return Move::kNone;
-}
+Move moveFor(Key key) { return listMoveFor(key); }
 
 constexpr std::uint8_t kArrowUp = 0x18;
 constexpr std::uint8_t kArrowDown = 0x19;

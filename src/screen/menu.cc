@@ -2,30 +2,14 @@
 
 #include <algorithm>
 
+#include "screen/list_keys.h"
+
 namespace vorn::screen {
 namespace {
 
-enum class Move { kNone, kLeft, kRight, kUp, kDown, kFirst, kLast, kEnter, kEscape };
+using Move = ListMove;
 
-struct Binding {
-  Key key;
-  Move move;
-};
-
-constexpr Binding kBindings[] = {
-    {Key::extendedKey(scan::kLeft), Move::kLeft},   {Key::character(0x13), Move::kLeft},
-    {Key::extendedKey(scan::kRight), Move::kRight}, {Key::character(0x04), Move::kRight},
-    {Key::extendedKey(scan::kUp), Move::kUp},       {Key::character(0x05), Move::kUp},
-    {Key::extendedKey(scan::kDown), Move::kDown},   {Key::character(0x18), Move::kDown},
-    {Key::extendedKey(scan::kHome), Move::kFirst},  {Key::extendedKey(scan::kEnd), Move::kLast},
-    {Key::character(0x0D), Move::kEnter},           {Key::character(0x1B), Move::kEscape},
-};
-
-Move moveFor(Key key) {
-  for (const Binding& b : kBindings)
-    if (b.key == key) return b.move;
-  return Move::kNone;
-}
+Move moveFor(Key key) { return listMoveFor(key); }
 
 bool isLetterOrDigit(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -216,7 +200,7 @@ int Menu::choose() {
       sub->selected = step(sub->selected, move == Move::kUp ? -1 : 1, subCount);
     } else if ((move == Move::kFirst || move == Move::kLast) && sub) {
       sub->selected = move == Move::kFirst ? 0 : subCount - 1;
-    } else if (move == Move::kEnter || (!key.extended() && hotLetter(key.ch))) {
+    } else if (move == Move::kChoose || (!key.extended() && hotLetter(key.ch))) {
       chosen = enter();
       if (chosen != 0) break;
     }
