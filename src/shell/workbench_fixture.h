@@ -85,12 +85,21 @@ class WorkbenchFixture : public ::testing::Test {
               const std::function<void(Workbench&)>& inspect = {}) {
     backend.type(script);
     Workbench workbench(screen, clock, std::move(arg));
-    workbench.setHelpPlaces({});  // only a help file of the test's own directory
+    quiet(workbench);
     const int code = workbench.run();
     EXPECT_TRUE(backend.exhausted()) << "keys left over";
     EXPECT_EQ(backend.overrun(), 0) << "the workbench read past the script";
     if (inspect) inspect(workbench);
     return code;
+  }
+
+  // F9 runs a command interpreter that returns at once, and F1 reads only
+  // a help file of the test's own directory (never an installed one).
+  static void quiet(Workbench& workbench) {
+    workbench.setEnvironment([](const char* name) -> const char* {
+      return std::string_view(name) == "COMSPEC" ? "true" : nullptr;
+    });
+    workbench.setHelpPlaces({});
   }
 
   void write(const std::string& name, const std::string& bytes) {
