@@ -156,12 +156,15 @@ SendResult SerialPort::sendChar(std::uint8_t byte) {
   }
 }
 
-void SerialPort::waitUntilSent(int timeoutMs) {
-  if (fd_ < 0) return;
+bool SerialPort::waitUntilSent(int timeoutMs) {
+  if (fd_ < 0) return true;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   int queued = 0;
-  while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && millisecondsLeft(deadline) > 0)
+  for (;;) {
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+    if (millisecondsLeft(deadline) == 0) return false;
     ::poll(nullptr, 0, 1);
+  }
 }
 
 }  // namespace vorn::link

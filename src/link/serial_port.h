@@ -85,7 +85,8 @@ class SerialPort {
   SendResult sendChar(std::uint8_t byte);
   // Waits until what was sent has left the device (at most timeoutMs);
   // for pacing, where the pause must be on the line, not in a buffer.
-  void waitUntilSent(int timeoutMs);
+  // True when nothing is left to send (also when the port is closed).
+  bool waitUntilSent(int timeoutMs);
 
   // Readable when bytes arrived (or the device was lost) since the last
   // clearWake(); -1 when no wake-up pipe could be made.
