@@ -63,6 +63,7 @@ void downloadCommand(screen::Screen& screen, SerialPort& port, std::uint8_t fram
   Clock::time_point shown = Clock::now();
   static constexpr std::size_t kChunk = 64 * 1024;
   std::string buffer(kChunk, '\0');
+  int timeoutsInARow = 0;
   bool ended = false;
   while (!ended) {
     const ssize_t n = ::read(fd, buffer.data(), kChunk);
@@ -79,7 +80,13 @@ void downloadCommand(screen::Screen& screen, SerialPort& port, std::uint8_t fram
         break;
       }
       screen::consolePut(screen, byte);
-      sendToBoard(screen, port, byte);
+      if (sendToBoard(screen, port, byte) != SendResult::kTimedOut) {
+        timeoutsInARow = 0;
+      } else if (++timeoutsInARow == kStallTimeouts) {
+        writeNotice(screen, kDownloadStopped);
+        ended = true;
+        break;
+      }
       if (pacing.charDelayMs > 0) pause(screen, port, pacing.charDelayMs);
       if (byte == '\n' && pacing.lineDelayMs > 0) pause(screen, port, pacing.lineDelayMs);
       if (Clock::now() - shown >= kShowEvery) {

@@ -4,8 +4,10 @@
 
 namespace vorn::link {
 
-void sendToBoard(screen::Screen& screen, SerialPort& port, std::uint8_t byte) {
-  if (port.sendChar(byte) == SendResult::kTimedOut) screen::consoleWriteLine(screen, kTimeoutText);
+SendResult sendToBoard(screen::Screen& screen, SerialPort& port, std::uint8_t byte) {
+  const SendResult result = port.sendChar(byte);
+  if (result == SendResult::kTimedOut) screen::consoleWriteLine(screen, kTimeoutText);
+  return result;
 }
 
 void writeNotice(screen::Screen& screen, std::string_view line) {

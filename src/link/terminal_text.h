@@ -17,7 +17,8 @@ inline constexpr std::string_view kTimeoutText = "<<<TIMEOUT>>>";
 // Sends the byte; when the device does not take it in time, writes
 // "<<<TIMEOUT>>>" and a line end. The byte is then lost. A closed port
 // takes the byte silently (the window said when it could not open it).
-void sendToBoard(screen::Screen& screen, SerialPort& port, std::uint8_t byte);
+// Returns what sendChar said.
+SendResult sendToBoard(screen::Screen& screen, SerialPort& port, std::uint8_t byte);
 
 // Writes `line` and a line end, on a line of its own: when the cursor is
 // not at the start of a row, a line end comes first.
