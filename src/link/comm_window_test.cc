@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "link/comm_window_fixture.h"
 #include "link/terminal_text.h"
 #include "screen/console.h"
@@ -144,6 +146,25 @@ TEST_F(CommWindowTest, ParkedWindowShowsWhatArrivedMeanwhileInOrder) {
   EXPECT_EQ(bottom, 17);  // the size is kept
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(textRow(i), shown("line " + std::to_string(35 + i))) << i;
   EXPECT_EQ(port.dropped(), 0u);
+}
+
+// Twice the ring in one burst while the window runs: what does not fit
+// waits in the device until the window has made room, and nothing is lost.
+TEST_F(CommWindowTest, ABurstLargerThanTheRingIsShownWhole) {
+  std::vector<std::string> lines;
+  std::string sent;
+  for (int i = 0; sent.size() < 8400; ++i) {
+    lines.push_back("burst line " + std::to_string(i));
+    sent += lines.back() + "\r\n";
+  }
+  sent += "end";
+  waitUntil([&] { return board.send(sent); });
+  waitForText(24, "end");
+  enter("<F7>");
+  EXPECT_EQ(port.dropped(), 0u);
+  EXPECT_EQ(port.stored(), sent.size());
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(textRow(i), shown(lines[lines.size() - 4 + static_cast<std::size_t>(i)])) << i;
+  EXPECT_EQ(textRow(4), shown("end"));
 }
 
 TEST_F(CommWindowTest, CloseThenEnterSetsUpAfreshWithAnEmptyRing) {
