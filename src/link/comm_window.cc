@@ -195,6 +195,9 @@ void CommWindow::shrink(const CommWindowContext& context, int& editorBottom) {
     window_->resize(-1, 0);
     window_->move(1, 0);
   }
+  // The row given up (the window saved nothing beneath it) would keep the
+  // old top frame line until the editor draws its legend there.
+  blankRowKeepingAttributes(screen_, editorBottom + 1);
   drawKeyLine(context);
 }
 

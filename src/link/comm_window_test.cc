@@ -107,14 +107,18 @@ TEST_F(CommWindowTest, ResizingMovesTheFrameAndKeepsTheText) {
   struct Case {
     const char* keys;
     int bottom;
+    int largest;  // the smallest B on the way
   } cases[] = {
-      {"<F9>", 18},  // the default size is the smallest
-      {"<F8>", 17},
-      {"<F8><F8><F8><F8><F8><F8><F8><F8>", 11},  // seven steps, then nothing
-      {"<F8><F8><F8><F9>", 16},
+      {"<F9>", 18, 18},  // the default size is the smallest
+      {"<F8>", 17, 17},
+      {"<F8><F8><F8><F8><F8><F8><F8><F8>", 11, 11},  // seven steps, then nothing
+      {"<F8><F8><F8><F9>", 16, 15},
+      {"<F8><F8><F8><F9><F9><F9>", 18, 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
+    // The editor's rows, as it drew them before the window opened.
+    for (int r = 1; r <= 19; ++r) screen.writeString(r, 1, std::string(80, 'e'), 0x1F);
     waitUntil([&] { return board.send("\r\nkept"); });
     waitForText(24, "kept");
     enter(std::string(c.keys) + "<F7>");
@@ -127,6 +131,10 @@ TEST_F(CommWindowTest, ResizingMovesTheFrameAndKeepsTheText) {
     bool found = false;
     for (int r = c.bottom + 3; r <= 24; ++r) found = found || screen.rowText(r, 2, 4) == "kept";
     EXPECT_TRUE(found);
+    // The rows the window gave back are blank, nothing of its frame left;
+    // those it never had are as the editor left them.
+    for (int r = c.largest + 2; r <= c.bottom + 1; ++r) EXPECT_EQ(rowText(r), std::string(80, ' ')) << r;
+    for (int r = 1; r < c.largest + 2 && r <= 19; ++r) EXPECT_EQ(rowText(r), std::string(80, 'e')) << r;
     enter("<F10>");
   }
 }
