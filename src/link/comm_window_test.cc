@@ -193,15 +193,27 @@ TEST_F(CommWindowTest, CloseThenEnterSetsUpAfreshWithAnEmptyRing) {
 }
 
 TEST_F(CommWindowTest, APortThatCannotBeOpenedIsSaidInOneLine) {
-  SerialPort missing([](const char* name) -> const char* {
-    return std::string_view(name) == "VORN_COM1" ? "/nonexistent/ttyVORN" : nullptr;
-  });
-  CommWindow other(screen, missing);
-  backend.type("typed<F7>");
-  other.enter(context(), open, bottom);
-  EXPECT_TRUE(open);  // the window works the same, only nothing arrives
-  EXPECT_EQ(textRow(3), shown("Cannot open /nonexistent/ttyVORN : no such device"));
-  EXPECT_EQ(textRow(4), shown(""));  // typed keys went nowhere, silently
+  const std::string longName = "/nonexistent/" + std::string(70, 'a') + "/ttyVORN";
+  struct Case {
+    std::string device;
+    std::string said;
+  } cases[] = {
+      {"/nonexistent/ttyVORN", "Cannot open /nonexistent/ttyVORN : no such device"},
+      {longName, "Cannot open /nonexistent/aaaaaaaaaa...aaaaaaaaaaaaaaa/ttyVORN : no such device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    SerialPort missing([&c](const char* name) -> const char* {
+      return std::string_view(name) == "VORN_COM1" ? c.device.c_str() : nullptr;
+    });
+    CommWindow other(screen, missing);
+    open = false;
+    backend.type("typed<F7>");
+    other.enter(context(), open, bottom);
+    EXPECT_TRUE(open);  // the window works the same, only nothing arrives
+    EXPECT_EQ(textRow(3), shown(c.said));
+    EXPECT_EQ(textRow(4), shown(""));  // typed keys went nowhere, silently
+  }
 }
 
 TEST_F(CommWindowTest, ABoardThatGoesAwayIsSaidOnceAndSendsTimeOut) {

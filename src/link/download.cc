@@ -69,7 +69,8 @@ void downloadCommand(screen::Screen& screen, SerialPort& port, std::uint8_t fram
     const ssize_t n = ::read(fd, buffer.data(), kChunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      writeNotice(screen, "Read error in " + name + " : " + std::strerror(errno) + " - download stopped");
+      writeNotice(screen, noticeWithName("Read error in ", name,
+                                         std::string(" : ") + std::strerror(errno) + " - download stopped"));
       break;
     }
     if (n == 0) break;

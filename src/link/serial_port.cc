@@ -15,7 +15,6 @@
 #include "link/line_settings.h"
 
 namespace vorn::link {
-namespace {
 
 std::string openRefusal(int err) {
   switch (err) {
@@ -25,13 +24,15 @@ std::string openRefusal(int err) {
       return "no such device";
     case EACCES:
     case EPERM:
-      return "permission denied (is the user in the dialout group?)";
+      return "permission denied (is the user in group dialout?)";
     case EISDIR:
       return "is a directory";
     default:
       return std::strerror(err);
   }
 }
+
+namespace {
 
 using Clock = std::chrono::steady_clock;
 

@@ -55,6 +55,10 @@ enum class SendResult {
   kNotOpen,   // no port is open: the byte goes nowhere
 };
 
+// Why opening the device failed with `err` (an errno value), in a few
+// words: what failure() says then.
+std::string openRefusal(int err);
+
 class SerialPort {
  public:
   // How long sendChar waits for the device to take a byte.
