@@ -24,7 +24,7 @@ std::string openRefusal(int err) {
       return "no such device";
     case EACCES:
     case EPERM:
-      return "permission denied (is the user in group dialout?)";
+      return "permission denied (group dialout?)";
     case EISDIR:
       return "is a directory";
     default:
