@@ -2,11 +2,12 @@
 // drawing into a terminal whose output is read and thrown away:
 //  - bytes per second drawn into the communication window from a board
 //    that sends a memory dump continuously (counters: bytes dropped, which
-//    stays 0 while the window keeps up with the ring). At 1 MB/s the ring
-//    holds 4 ms: when the kernel hands the reader more than 4095 bytes at
-//    once (the pseudo-terminal's delivery, or a thread that waited that
-//    long for a CPU) the rest is dropped, as designed. `taskset -c 3` (one
-//    CPU) takes cross-CPU wake-ups out of the figure;
+//    stays 0 while the window keeps draining the ring: the reader leaves
+//    what does not fit in the device, and drops bytes only after the ring
+//    has been full for SerialPort::kFullGraceMs with nothing taken).
+//    Unpaced, the board is held back by the device instead of outrunning
+//    the window. `taskset -c 3` (one CPU) takes cross-CPU wake-ups out of
+//    the figure;
 //  - the CPU the open, idle window uses (percent of one core, from
 //    getrusage over a few seconds of waiting);
 //  - a 1 MB S-record download without pacing, in bytes per second as
@@ -129,8 +130,7 @@ std::string dumpLines(std::size_t bytes) {
 
 // Arguments: the bytes the board sends, and its pace in KiB/s (0: as fast
 // as the pseudo-terminal takes them). bytes_per_second counts the bytes
-// drawn; dropped counts those the full ring could not take (unpaced, the
-// board outruns any window and the ring drops what it cannot hold).
+// drawn; dropped counts those the full ring could not take.
 void BM_ReceivedBytesDrawn(benchmark::State& state) {
   const std::size_t total = static_cast<std::size_t>(state.range(0));
   const double pace = static_cast<double>(state.range(1)) * 1024.0;

@@ -71,7 +71,7 @@ void CommWindow::setUp(const CommWindowContext& context, int& editorBottom) {
   lossReported_ = false;
   openFailure_.clear();
   if (!port_.openPort(context.settings))
-    openFailure_ = "Cannot open " + port_.deviceName() + " : " + port_.failure();
+    openFailure_ = noticeWithName("Cannot open ", port_.deviceName(), " : " + port_.failure());
 }
 
 void CommWindow::enter(const CommWindowContext& context, bool& open, int& editorBottom) {
@@ -195,6 +195,9 @@ void CommWindow::shrink(const CommWindowContext& context, int& editorBottom) {
     window_->resize(-1, 0);
     window_->move(1, 0);
   }
+  // The row given up (the window saved nothing beneath it) would keep the
+  // old top frame line until the editor draws its legend there.
+  blankRowKeepingAttributes(screen_, editorBottom + 1);
   drawKeyLine(context);
 }
 
@@ -209,7 +212,8 @@ void CommWindow::close(bool& open, int& editorBottom) {
 void CommWindow::reportLostDevice() {
   if (lossReported_ || !port_.deviceLost()) return;
   lossReported_ = true;
-  writeNotice(screen_, "Lost " + port_.deviceName() + " : " + port_.lostReason() + " (F10, F7 to try again)");
+  writeNotice(screen_, noticeWithName("Lost ", port_.deviceName(),
+                                      " : " + port_.lostReason() + " (F10, then F7 to try again)"));
 }
 
 }  // namespace vorn::link

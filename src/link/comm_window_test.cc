@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "link/comm_window_fixture.h"
 #include "link/terminal_text.h"
 #include "screen/console.h"
@@ -105,14 +107,18 @@ TEST_F(CommWindowTest, ResizingMovesTheFrameAndKeepsTheText) {
   struct Case {
     const char* keys;
     int bottom;
+    int largest;  // the smallest B on the way
   } cases[] = {
-      {"<F9>", 18},  // the default size is the smallest
-      {"<F8>", 17},
-      {"<F8><F8><F8><F8><F8><F8><F8><F8>", 11},  // seven steps, then nothing
-      {"<F8><F8><F8><F9>", 16},
+      {"<F9>", 18, 18},  // the default size is the smallest
+      {"<F8>", 17, 17},
+      {"<F8><F8><F8><F8><F8><F8><F8><F8>", 11, 11},  // seven steps, then nothing
+      {"<F8><F8><F8><F9>", 16, 15},
+      {"<F8><F8><F8><F9><F9><F9>", 18, 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
+    // The editor's rows, as it drew them before the window opened.
+    for (int r = 1; r <= 19; ++r) screen.writeString(r, 1, std::string(80, 'e'), 0x1F);
     waitUntil([&] { return board.send("\r\nkept"); });
     waitForText(24, "kept");
     enter(std::string(c.keys) + "<F7>");
@@ -125,6 +131,10 @@ TEST_F(CommWindowTest, ResizingMovesTheFrameAndKeepsTheText) {
     bool found = false;
     for (int r = c.bottom + 3; r <= 24; ++r) found = found || screen.rowText(r, 2, 4) == "kept";
     EXPECT_TRUE(found);
+    // The rows the window gave back are blank, nothing of its frame left;
+    // those it never had are as the editor left them.
+    for (int r = c.largest + 2; r <= c.bottom + 1; ++r) EXPECT_EQ(rowText(r), std::string(80, ' ')) << r;
+    for (int r = 1; r < c.largest + 2 && r <= 19; ++r) EXPECT_EQ(rowText(r), std::string(80, 'e')) << r;
     enter("<F10>");
   }
 }
@@ -146,6 +156,25 @@ TEST_F(CommWindowTest, ParkedWindowShowsWhatArrivedMeanwhileInOrder) {
   EXPECT_EQ(port.dropped(), 0u);
 }
 
+// Twice the ring in one burst while the window runs: what does not fit
+// waits in the device until the window has made room, and nothing is lost.
+TEST_F(CommWindowTest, ABurstLargerThanTheRingIsShownWhole) {
+  std::vector<std::string> lines;
+  std::string sent;
+  for (int i = 0; sent.size() < 8400; ++i) {
+    lines.push_back("burst line " + std::to_string(i));
+    sent += lines.back() + "\r\n";
+  }
+  sent += "end";
+  waitUntil([&] { return board.send(sent); });
+  waitForText(24, "end");
+  enter("<F7>");
+  EXPECT_EQ(port.dropped(), 0u);
+  EXPECT_EQ(port.stored(), sent.size());
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(textRow(i), shown(lines[lines.size() - 4 + static_cast<std::size_t>(i)])) << i;
+  EXPECT_EQ(textRow(4), shown("end"));
+}
+
 TEST_F(CommWindowTest, CloseThenEnterSetsUpAfreshWithAnEmptyRing) {
   enter("<F8><F8><F10>");
   EXPECT_FALSE(open);
@@ -164,15 +193,27 @@ TEST_F(CommWindowTest, CloseThenEnterSetsUpAfreshWithAnEmptyRing) {
 }
 
 TEST_F(CommWindowTest, APortThatCannotBeOpenedIsSaidInOneLine) {
-  SerialPort missing([](const char* name) -> const char* {
-    return std::string_view(name) == "VORN_COM1" ? "/nonexistent/ttyVORN" : nullptr;
-  });
-  CommWindow other(screen, missing);
-  backend.type("typed<F7>");
-  other.enter(context(), open, bottom);
-  EXPECT_TRUE(open);  // the window works the same, only nothing arrives
-  EXPECT_EQ(textRow(3), shown("Cannot open /nonexistent/ttyVORN : no such device"));
-  EXPECT_EQ(textRow(4), shown(""));  // typed keys went nowhere, silently
+  const std::string longName = "/nonexistent/" + std::string(70, 'a') + "/ttyVORN";
+  struct Case {
+    std::string device;
+    std::string said;
+  } cases[] = {
+      {"/nonexistent/ttyVORN", "Cannot open /nonexistent/ttyVORN : no such device"},
+      {longName, "Cannot open /nonexistent/aaaaaaaaaa...aaaaaaaaaaaaaaa/ttyVORN : no such device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    SerialPort missing([&c](const char* name) -> const char* {
+      return std::string_view(name) == "VORN_COM1" ? c.device.c_str() : nullptr;
+    });
+    CommWindow other(screen, missing);
+    open = false;
+    backend.type("typed<F7>");
+    other.enter(context(), open, bottom);
+    EXPECT_TRUE(open);  // the window works the same, only nothing arrives
+    EXPECT_EQ(textRow(3), shown(c.said));
+    EXPECT_EQ(textRow(4), shown(""));  // typed keys went nowhere, silently
+  }
 }
 
 TEST_F(CommWindowTest, ABoardThatGoesAwayIsSaidOnceAndSendsTimeOut) {

@@ -31,9 +31,22 @@ int delayFrom(const platform::EnvLookup& env, const char* name) {
   return static_cast<int>(*value > kMaxDelayMs ? kMaxDelayMs : *value);
 }
 
-void pause(SerialPort& port, int ms) {
-  port.waitUntilSent(kDrainLimitMs);
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+using Clock = std::chrono::steady_clock;
+
+// Waits for the bytes sent to leave the device, then `ms` more, in steps
+// short enough that an end request (SIGHUP, SIGTERM) is met on the way:
+// keyWaiting looks for it.
+void pause(screen::Screen& screen, SerialPort& port, int ms) {
+  constexpr int kStepMs = 20;
+  const Clock::time_point drained = Clock::now() + std::chrono::milliseconds(kDrainLimitMs);
+  while (!port.waitUntilSent(kStepMs) && Clock::now() < drained) (void)screen.keyWaiting();
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    (void)screen.keyWaiting();
+    const auto left = until - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(kStepMs)));
+  }
 }
 
 }  // namespace
@@ -47,16 +60,17 @@ void downloadCommand(screen::Screen& screen, SerialPort& port, std::uint8_t fram
   std::string name;
   const int fd = askForFile(screen, kDownloadPrompt, frameColour, &name);
   if (fd < 0) return;
-  using Clock = std::chrono::steady_clock;
   Clock::time_point shown = Clock::now();
   static constexpr std::size_t kChunk = 64 * 1024;
   std::string buffer(kChunk, '\0');
+  int timeoutsInARow = 0;
   bool ended = false;
   while (!ended) {
     const ssize_t n = ::read(fd, buffer.data(), kChunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      writeNotice(screen, "Read error in " + name + " : " + std::strerror(errno) + " - download stopped");
+      writeNotice(screen, noticeWithName("Read error in ", name,
+                                         std::string(" : ") + std::strerror(errno) + " - download stopped"));
       break;
     }
     if (n == 0) break;
@@ -67,9 +81,15 @@ void downloadCommand(screen::Screen& screen, SerialPort& port, std::uint8_t fram
         break;
       }
       screen::consolePut(screen, byte);
-      sendToBoard(screen, port, byte);
-      if (pacing.charDelayMs > 0) pause(port, pacing.charDelayMs);
-      if (byte == '\n' && pacing.lineDelayMs > 0) pause(port, pacing.lineDelayMs);
+      if (sendToBoard(screen, port, byte) != SendResult::kTimedOut) {
+        timeoutsInARow = 0;
+      } else if (++timeoutsInARow == kStallTimeouts) {
+        writeNotice(screen, kDownloadStopped);
+        ended = true;
+        break;
+      }
+      if (pacing.charDelayMs > 0) pause(screen, port, pacing.charDelayMs);
+      if (byte == '\n' && pacing.lineDelayMs > 0) pause(screen, port, pacing.lineDelayMs);
       if (Clock::now() - shown >= kShowEvery) {
         screen.present();
         // Keys typed meanwhile are decoded and kept for the loop; an end

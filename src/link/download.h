@@ -10,7 +10,10 @@
 // byte: received bytes wait in the ring, keys typed meanwhile are handled
 // afterwards. The screen is shown every few hundredths of a second on the
 // way. A read error ends the download with a line naming the file and the
-// error; the window stays usable.
+// error; the window stays usable. So does a board that takes nothing:
+// after kStallTimeouts time-outs in a row the download stops with the
+// line kDownloadStopped, instead of spending half a second on every byte
+// left.
 //
 // Pacing, for boards that program EEPROM while they receive: a pause after
 // each byte and after each line end (LF), measured from the moment the
@@ -34,6 +37,8 @@ struct DownloadPacing {
 DownloadPacing pacingFromEnvironment(const platform::EnvLookup& env);
 
 inline constexpr char kDownloadPrompt[] = "File to download : ";
+inline constexpr char kDownloadStopped[] = "Download stopped: the board takes no bytes";
+inline constexpr int kStallTimeouts = 3;
 
 void downloadCommand(screen::Screen& screen, SerialPort& port, std::uint8_t frameColour,
                      const DownloadPacing& pacing);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/comm_window_fixture.h"
+#include "link/terminal_text.h"
 
 namespace vorn::link {
 namespace {
@@ -94,6 +95,44 @@ TEST_F(DownloadTest, AReadErrorStopsTheDownloadAndTheWindowGoesOn) {
   });
   enter("<F7>");
   EXPECT_EQ(textRow(3), shown("Read error in /proc/self/mem : Input/output error - download stopped"));
+}
+
+// A board that takes nothing (its side of the line is never read, then
+// it goes away altogether): after three time-outs in a row the download
+// stops with a line of its own, the rest of the file is not tried, and
+// the keys typed during it are handled afterwards.
+TEST_F(DownloadTest, ABoardThatTakesNothingStopsTheDownload) {
+  const std::string file(256 << 10, 'x');  // far more than the device holds
+  writeFile("big.s19", file);
+  int stopped = 0;  // the text row of the line, once shown
+  const auto stopShown = [&] {
+    for (int i = 1; i <= 24 - bottom - 2; ++i)
+      if (textRow(i) == shown(kDownloadStopped)) stopped = i;
+    return stopped != 0;
+  };
+  struct Phase {
+    const char* name;
+    bool hangUpFirst;
+  } phases[] = {{"NeverReads", false}, {"GoneAway", true}};
+  for (const Phase& p : phases) {
+    SCOPED_TRACE(p.name);
+    if (p.hangUpFirst) {
+      board.hangUp();
+      waitForText(23, "Lost ");
+    }
+    stopped = 0;
+    backend.type("<F6>big.s19<Enter><F8>");  // F8 waits for the download's end
+    waitUntil(stopShown);
+    enter("<F7>");
+    EXPECT_EQ(bottom, p.hangUpFirst ? 16 : 17);
+    ASSERT_GE(stopped, 3);
+    EXPECT_EQ(textRow(stopped - 1), shown(std::string("x") + std::string(kTimeoutText)));
+    EXPECT_EQ(textRow(stopped - 2), shown(std::string("x") + std::string(kTimeoutText)));
+    EXPECT_EQ(textRow(stopped + 1), shown(""));
+    if (!p.hangUpFirst) {
+      EXPECT_LT(board.receive(file.size(), 100).size(), file.size());
+    }
+  }
 }
 
 // The pauses are measured on the board side: they are lower bounds, as

@@ -25,7 +25,8 @@ int askForFile(screen::Screen& screen, std::string_view prompt, std::uint8_t col
   if (why == platform::OpenRefusal::kMissing) {
     screen::consoleWriteLine(screen, std::string(kFileNotFound) + typed.text + std::string(18, ' '));
   } else {
-    writeNotice(screen, "Cannot read " + typed.text + " : " + std::string(platform::describeRefusal(why)));
+    writeNotice(screen, noticeWithName("Cannot read ", typed.text,
+                                       " : " + std::string(platform::describeRefusal(why))));
   }
   return -1;
 }

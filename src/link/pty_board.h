@@ -157,6 +157,38 @@ class EchoingBoard {
   std::thread thread_;
 };
 
+// A board that reads slowly: `chunk` bytes every `pauseMs`, on a thread of
+// its own, until it is destroyed; it counts what it read. Nothing else may
+// read the board's side meanwhile.
+class SlowBoard {
+ public:
+  SlowBoard(PtyBoard& board, std::size_t chunk, int pauseMs)
+      : board_(board), chunk_(chunk), pauseMs_(pauseMs), thread_([this] { run(); }) {}
+  ~SlowBoard() {
+    stop_ = true;
+    thread_.join();
+  }
+  SlowBoard(const SlowBoard&) = delete;
+  SlowBoard& operator=(const SlowBoard&) = delete;
+
+  std::size_t received() const { return received_; }
+
+ private:
+  void run() {
+    while (!stop_) {
+      received_ += board_.receive(chunk_, 0).size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
+    }
+  }
+
+  PtyBoard& board_;
+  std::size_t chunk_;
+  int pauseMs_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> received_{0};
+  std::thread thread_;
+};
+
 // Polls until pred holds or about timeoutMs pass; returns pred's last value.
 // A hang guard, not a measure of speed.
 template <typename Pred>

@@ -15,7 +15,6 @@
 #include "link/line_settings.h"
 
 namespace vorn::link {
-namespace {
 
 std::string openRefusal(int err) {
   switch (err) {
@@ -25,13 +24,15 @@ std::string openRefusal(int err) {
       return "no such device";
     case EACCES:
     case EPERM:
-      return "permission denied (is the user in the dialout group?)";
+      return "permission denied (group dialout?)";
     case EISDIR:
       return "is a directory";
     default:
       return std::strerror(err);
   }
 }
+
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -69,13 +70,14 @@ bool SerialPort::openPort(const SerialSettings& settings) {
   applyLineSettings(line, settings);
   if (::tcsetattr(fd_, TCSANOW, &line) != 0) return fail(std::string("cannot set the line: ") + std::strerror(errno));
   ::tcflush(fd_, TCIFLUSH);
-  if (!wake_.ok() || !stop_.ok()) {
+  if (!wake_.ok() || !stop_.ok() || !room_.ok()) {
     ::tcsetattr(fd_, TCSANOW, &saved_);
     return fail("cannot create a wake-up pipe");
   }
   ring_.clear();
   wake_.drain();
   stop_.drain();
+  room_.drain();
   stored_.store(0, std::memory_order_relaxed);
   dropped_.store(0, std::memory_order_relaxed);
   linesRaised_ = false;
@@ -99,31 +101,71 @@ void SerialPort::closePort() {
   fd_ = -1;
 }
 
+bool SerialPort::takeReceived(std::uint8_t& byte) {
+  const bool wasFull = ring_.size() == SerialRing::kCapacity;
+  if (!ring_.take(byte)) return false;
+  if (wasFull) room_.signal();
+  return true;
+}
+
+std::size_t SerialPort::takeReceived(std::uint8_t* out, std::size_t max) {
+  const bool wasFull = ring_.size() == SerialRing::kCapacity;
+  const std::size_t taken = ring_.take(out, max);
+  if (wasFull && taken > 0) room_.signal();
+  return taken;
+}
+
 void SerialPort::readerLoop() {
-  std::uint8_t buf[4096];
+  // While the ring is full the reader looks again at least this often,
+  // should a room signal have been missed (the consumer found the ring
+  // not quite full, and the reader filled it just before the take).
+  constexpr int kFullStepMs = 10;
+  std::uint8_t buf[SerialRing::kSlots];
+  bool full = false;  // the ring is full and nothing was taken since fullSince
+  Clock::time_point fullSince{};
   for (;;) {
-    struct pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_.readFd(), POLLIN, 0}};
-    const int rc = ::poll(fds, 2, -1);
+    bool readDevice = true;
+    int timeoutMs = -1;
+    if (ring_.room() > 0) {
+      full = false;
+    } else {
+      if (!full) {
+        full = true;
+        fullSince = Clock::now();
+      }
+      const int graceLeft = millisecondsLeft(fullSince + std::chrono::milliseconds(kFullGraceMs));
+      if (graceLeft > 0) {
+        // The bytes wait in the device for the consumer to make room.
+        readDevice = false;
+        timeoutMs = graceLeft < kFullStepMs ? graceLeft : kFullStepMs;
+      }
+    }
+    struct pollfd fds[3] = {{stop_.readFd(), POLLIN, 0}, {room_.readFd(), POLLIN, 0}, {readDevice ? fd_ : -1, POLLIN, 0}};
+    const int rc = ::poll(fds, 3, timeoutMs);
     if (rc < 0) {
       if (errno == EINTR) continue;
       lostErrno_.store(errno, std::memory_order_relaxed);
       break;
     }
-    if (fds[1].revents != 0) return;  // closePort: not a loss
-    if (fds[0].revents == 0) continue;
-    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (fds[0].revents != 0) return;  // closePort: not a loss
+    if (fds[1].revents != 0) room_.drain();
+    if (fds[2].revents == 0) continue;
+    // The room now, which the consumer may have made larger meanwhile; with
+    // none after the grace, what arrives is read and dropped.
+    const std::size_t room = ring_.room();
+    const ssize_t n = ::read(fd_, buf, room > 0 ? room : sizeof buf);
     if (n > 0) {
-      const std::size_t stored = ring_.push(buf, static_cast<std::size_t>(n));
+      const std::size_t stored = room > 0 ? ring_.push(buf, static_cast<std::size_t>(n)) : 0;
       stored_.fetch_add(stored, std::memory_order_relaxed);
       if (stored < static_cast<std::size_t>(n))
         dropped_.fetch_add(static_cast<std::size_t>(n) - stored, std::memory_order_relaxed);
-      wake_.signal();
+      if (stored > 0) wake_.signal();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     // Nothing to read although poll said so: with a hang-up or an error
     // reported that is the device gone, not a spurious wake-up.
-    if (n < 0 && errno == EAGAIN && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) continue;
+    if (n < 0 && errno == EAGAIN && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) continue;
     lostErrno_.store(n == 0 ? 0 : errno, std::memory_order_relaxed);
     break;
   }
@@ -156,12 +198,15 @@ SendResult SerialPort::sendChar(std::uint8_t byte) {
   }
 }
 
-void SerialPort::waitUntilSent(int timeoutMs) {
-  if (fd_ < 0) return;
+bool SerialPort::waitUntilSent(int timeoutMs) {
+  if (fd_ < 0) return true;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   int queued = 0;
-  while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && millisecondsLeft(deadline) > 0)
+  for (;;) {
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+    if (millisecondsLeft(deadline) == 0) return false;
     ::poll(nullptr, 0, 1);
+  }
 }
 
 }  // namespace vorn::link

@@ -13,9 +13,15 @@
 // found before the first opening.
 //
 // The reader thread is the port's only asynchronous part: it waits in poll
-// on the device and on a stop pipe, reads what arrived and pushes it into
-// the receive ring (serial_ring.h), dropping bytes while the ring is full,
-// then signals the wake-up descriptor. A device that goes away (an adapter
+// on the device and on a stop pipe, reads what arrived - never more than
+// the receive ring (serial_ring.h) has room for, so that the rest waits in
+// the device - pushes it into the ring and signals the wake-up
+// descriptor. While the ring is full the reader leaves the bytes in the
+// device for kFullGraceMs, waiting for the consumer to make room (taking
+// from a full ring signals the reader); only when nothing was taken in
+// that time are the bytes that arrive dropped, until room is made again.
+// So a window that drains the ring loses nothing, and one that is parked
+// keeps the first 4095 bytes. A device that goes away (an adapter
 // pulled out, a pseudo-terminal's other side closed) ends the thread
 // quietly; deviceLost() tells, and sends then fail. closePort stops and
 // joins the thread before it drops DTR and RTS and restores the settings.
@@ -49,10 +55,19 @@ enum class SendResult {
   kNotOpen,   // no port is open: the byte goes nowhere
 };
 
+// Why opening the device failed with `err` (an errno value), in a few
+// words: what failure() says then.
+std::string openRefusal(int err);
+
 class SerialPort {
  public:
   // How long sendChar waits for the device to take a byte.
   static constexpr int kSendWaitMs = 500;
+  // How long received bytes wait in the device while the ring is full and
+  // nothing is taken, before they are dropped. Well below kSendWaitMs: a
+  // board that echoes what a download sends must not be held up so long
+  // that the download's bytes time out.
+  static constexpr int kFullGraceMs = 200;
 
   // env names the devices (VORN_COM1, VORN_COM2).
   explicit SerialPort(platform::EnvLookup env = platform::processEnvironment());
@@ -72,9 +87,9 @@ class SerialPort {
   void setEnvironment(platform::EnvLookup env) { env_ = std::move(env); }
 
   // The oldest received byte; false (byte untouched) when none waits.
-  bool takeReceived(std::uint8_t& byte) { return ring_.take(byte); }
+  bool takeReceived(std::uint8_t& byte);
   // Up to `max` received bytes in arrival order; returns how many.
-  std::size_t takeReceived(std::uint8_t* out, std::size_t max) { return ring_.take(out, max); }
+  std::size_t takeReceived(std::uint8_t* out, std::size_t max);
   // Received bytes waiting; those stored in the ring and those dropped
   // because it was full, since opening. Safe from any thread.
   std::size_t held() const { return ring_.size(); }
@@ -85,7 +100,8 @@ class SerialPort {
   SendResult sendChar(std::uint8_t byte);
   // Waits until what was sent has left the device (at most timeoutMs);
   // for pacing, where the pause must be on the line, not in a buffer.
-  void waitUntilSent(int timeoutMs);
+  // True when nothing is left to send (also when the port is closed).
+  bool waitUntilSent(int timeoutMs);
 
   // Readable when bytes arrived (or the device was lost) since the last
   // clearWake(); -1 when no wake-up pipe could be made.
@@ -112,6 +128,7 @@ class SerialPort {
   SerialRing ring_;
   platform::WakePipe wake_;  // reader -> main loop: bytes arrived
   platform::WakePipe stop_;  // closePort -> reader: end now
+  platform::WakePipe room_;  // consumer -> reader: a full ring has room again
   std::thread reader_;
   std::atomic<bool> lost_{false};
   std::atomic<int> lostErrno_{0};

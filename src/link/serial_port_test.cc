@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,26 @@ TEST_F(SerialPortTest, AFullRingKeeps4095BytesInOrderAndDropsTheRest) {
   // Room again: the next bytes are kept.
   ASSERT_TRUE(board.send("ok"));
   EXPECT_EQ(takeBytes(port, 2), "ok");
+}
+
+// Bursts larger than the ring, while the consumer drains it: the reader
+// leaves what does not fit in the device until there is room, so nothing
+// is lost.
+TEST_F(SerialPortTest, BurstsLargerThanTheRingAreKeptWhileTheConsumerDrains) {
+  ASSERT_TRUE(port.openPort(SerialSettings{})) << port.failure();
+  std::size_t from = 0;
+  for (std::size_t burst : {std::size_t{4096}, std::size_t{8400}, std::size_t{20000}}) {
+    SCOPED_TRACE(burst);
+    const std::string sent = pattern(burst, from);
+    std::string taken;
+    std::thread consumer([&] { taken = takeBytes(port, burst); });
+    ASSERT_TRUE(board.send(sent));
+    consumer.join();
+    EXPECT_EQ(taken.size(), sent.size());
+    EXPECT_TRUE(taken == sent);
+    EXPECT_EQ(port.dropped(), 0u);
+    from += burst;
+  }
 }
 
 TEST_F(SerialPortTest, TheRingWrapsWithoutLosingOrRepeatingAByte) {

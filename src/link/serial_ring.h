@@ -24,7 +24,13 @@ class SerialRing {
   static constexpr std::uint32_t kSlots = 4096;
   static constexpr std::uint32_t kCapacity = kSlots - 1;
 
-  // Producer side. Stores the byte; false (the byte dropped) when full.
+  // Producer side. The slots free now; the consumer can only add to them.
+  std::size_t room() const {
+    const std::uint32_t w = writeIndex_.load(std::memory_order_relaxed);
+    const std::uint32_t r = readIndex_.load(std::memory_order_acquire);
+    return kCapacity - (w + kSlots - r) % kSlots;
+  }
+  // Stores the byte; false (the byte dropped) when full.
   bool push(std::uint8_t byte) {
     const std::uint32_t w = writeIndex_.load(std::memory_order_relaxed);
     const std::uint32_t next = (w + 1) % kSlots;

@@ -11,6 +11,7 @@ TEST(SerialRing, HoldsAtMost4095AndDropsWhileFull) {
   SerialRing ring;
   for (std::uint32_t i = 0; i < 4095; ++i) ASSERT_TRUE(ring.push(static_cast<std::uint8_t>(i))) << i;
   EXPECT_EQ(ring.size(), 4095u);
+  EXPECT_EQ(ring.room(), 0u);
   EXPECT_FALSE(ring.push(0xEE));  // the 4096th
   const std::uint8_t more[3] = {1, 2, 3};
   EXPECT_EQ(ring.push(more, 3), 0u);
@@ -33,7 +34,8 @@ TEST(SerialRing, WrapsWithNothingLostOrRepeated) {
   for (int round = 0; round < 12; ++round) {
     std::vector<std::uint8_t> chunk;
     for (int i = 0; i < 3000; ++i) chunk.push_back(value(next + static_cast<std::uint32_t>(i)));
-    const std::size_t room = SerialRing::kCapacity - ring.size();
+    const std::size_t room = ring.room();
+    ASSERT_EQ(room + ring.size(), SerialRing::kCapacity);
     const std::size_t stored = ring.push(chunk.data(), chunk.size());
     ASSERT_EQ(stored, std::min(room, chunk.size()));
     next += static_cast<std::uint32_t>(stored);

@@ -281,7 +281,10 @@ bool TerminalBackend::pump(int timeoutMs, bool flush, int wakeFd) {
 }
 
 bool TerminalBackend::keyWaiting() {
-  if (!queue_.empty() || ending_) return true;
+  if (ending_) return true;
+  // The terminal is looked at also while keys are queued: a long task that
+  // only asks whether a key waits (a download) must still meet an end
+  // request, or the terminal going away, at once.
   pump(0, false);
   if (!queue_.empty() || ending_) return true;
   // A lone Esc is a key only once its window is over; the rest of a

@@ -21,11 +21,14 @@
 // terminal shrank stay, and so does the rest of a paste begun before. In a
 // larger one the model sits at the top left.
 //
-// SIGHUP/SIGTERM or the end of input, met while waiting for a key, call the
-// end handler, which is to end the program (the shell saves a modified
-// text, restores the terminal and exits with status 1). Should it return,
-// readKey() gives Esc from then on, so that loops unwind. Without a handler
-// the backend restores the terminal and exits with status 1.
+// SIGHUP/SIGTERM or the end of input, met while waiting for a key or by
+// keyWaiting() (which looks at the terminal every time, also while keys
+// are queued, so that a long task that asks it now and then ends when
+// told to), call the end handler, which is to end the program (the shell
+// saves a modified text, restores the terminal and exits with status 1).
+// Should it return, readKey() gives Esc from then on, so that loops
+// unwind. Without a handler the backend restores the terminal and exits
+// with status 1.
 
 #include <deque>
 #include <functional>

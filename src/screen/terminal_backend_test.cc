@@ -255,6 +255,31 @@ TEST_F(TerminalBackendTest, EndOfInputIsAnEndRequest) {
   EXPECT_EQ(ends, 1);
 }
 
+// A task that only asks whether a key waits (a download) meets an end
+// request also while keys typed earlier are queued.
+TEST(TerminalBackendEnd, KeyWaitingMeetsAnEndBehindQueuedKeys) {
+  const struct {
+    const char* name;
+    bool signal;  // else the terminal goes away
+  } cases[] = {{"EndRequest", true}, {"EndOfInput", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTerminal t;
+    TerminalBackend b{t, xtermLike(), false};
+    int ends = 0;
+    b.setEndHandler([&] { ++ends; });
+    b.start();
+    t.input("ab");
+    ASSERT_TRUE(b.keyWaiting());  // a and b are queued
+    if (c.signal)
+      t.endRequest();
+    else
+      t.input("");
+    EXPECT_TRUE(b.keyWaiting());
+    EXPECT_EQ(ends, 1);
+  }
+}
+
 TEST_F(TerminalBackendTest, SuspendHandsTheTerminalBackAndResumeRedrawsAll) {
   backend.start();
   screen.writeString(2, 2, "kept", 0x07);

@@ -152,13 +152,20 @@ TEST_F(CommCommandTest, TheQueuedReopenSetsTheWindowUpAfresh) {
   EXPECT_EQ(rowOf(backend.frames.back(), 19), plainText(buildFunctionKeyLine()));
 }
 
-// F9 with the window parked: the shell runs (here /bin/true), then the
-// window comes back set up afresh, the port reopened.
+// F9 with the window parked at a larger size: the shell runs (here
+// /bin/true), then the window comes back set up afresh, the port reopened,
+// with the editor's legend just above it and nothing of the old window
+// or legend left on the rows between.
 TEST_F(CommCommandTest, TheDosShellBringsTheWindowBackAfresh) {
-  write("prog.asm", "");
+  write("prog.asm", "one\ntwo\n");
   workbench.setEnvironment(board.env({{"COMSPEC", "/bin/true"}}));
-  backend.type("<F7><F8><F7><F9>");
-  backend.holdUntil([&] { return workbench.commWindowOpen() && workbench.editorBottom() == 18; });
+  backend.type("<F7><F8><F8><F8><F7><F9>");
+  std::vector<std::string> rows;  // the screen at the window's first key wait
+  backend.holdUntil([&] {
+    if (!workbench.commWindowOpen() || workbench.editorBottom() != 18 || screen.cursorRow() != 24) return false;
+    for (int r = 1; r <= 25; ++r) rows.push_back(screen.rowText(r));
+    return true;
+  });
   backend.holdUntil([&] { return board.send("back"); });
   waitForText(24, "back");
   backend.type("<F10><F5>");
@@ -167,6 +174,11 @@ TEST_F(CommCommandTest, TheDosShellBringsTheWindowBackAfresh) {
   EXPECT_EQ(backend.suspends(), 1);
   EXPECT_TRUE(backend.exhausted());
   EXPECT_TRUE(deviceAsFound());
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[2 - 1].substr(0, 3), "one");
+  EXPECT_EQ(rows[19 - 1], plainText(buildFunctionKeyLine()));
+  EXPECT_NE(rows[20 - 1].find(" COMM WINDOW "), std::string::npos);
+  for (int r = 4; r <= 18; ++r) EXPECT_EQ(rows[static_cast<std::size_t>(r - 1)], std::string(80, ' ')) << r;
 }
 
 // F1 in the window is the help command; its key wait takes the key, and

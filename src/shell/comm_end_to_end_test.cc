@@ -139,5 +139,40 @@ TEST_F(CommTerminal, AnEndBySignalClosesThePort) {
   EXPECT_EQ(::flock(board.deviceFd(), LOCK_EX | LOCK_NB), 0);
 }
 
+// SIGTERM in the middle of a long download, after a key was typed during
+// it (the key waits for the download's end, the end request does not):
+// the modified text is saved, the port closed, the program ends at once.
+TEST_F(CommTerminal, AnEndBySignalDuringADownloadIsActedOnAtOnce) {
+  write("prog.asm", "");
+  const std::string big(1 << 20, 'S');  // hours at the board's pace below
+  write("big.s19", big);
+  link::test::SlowBoard slow(board, 64, 20);
+  ASSERT_TRUE(startVorn()) << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("F10-Menu")) << dump();
+  tmux->type("edited");
+  ASSERT_TRUE(rowHas(2, "edited")) << dump();
+  tmux->keys({"F7"});
+  ASSERT_TRUE(rowHas(20, " COMM WINDOW ")) << dump();
+  tmux->keys({"F6"});
+  ASSERT_TRUE(rowHas(24, "File to download : ")) << dump();
+  tmux->type("big.s19");
+  tmux->keys({"Enter"});
+  ASSERT_TRUE(tmux->waitUntil([&] { return slow.received() > 0; }));
+  tmux->type("k");
+  // The download goes on meanwhile and has read the key by the time a few
+  // more chunks went out.
+  const std::size_t before = slow.received();
+  ASSERT_TRUE(tmux->waitUntil([&] { return slow.received() > before + 640; }));
+  const pid_t pid = static_cast<pid_t>(std::atol(readFile(dir_ / "vorn.pid").c_str()));
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(ended()) << dump();
+  EXPECT_LT(slow.received(), big.size());  // it ended in the middle
+  EXPECT_EQ(readFile(dir_ / "rc.txt"), "1\n");
+  EXPECT_EQ(readFile(dir_ / "prog.asm.save").rfind("edited", 0), 0u);
+  EXPECT_TRUE(deviceAsFound());
+  EXPECT_EQ(::flock(board.deviceFd(), LOCK_EX | LOCK_NB), 0);
+}
+
 }  // namespace
 }  // namespace vorn::shell

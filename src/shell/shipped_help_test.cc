@@ -21,6 +21,8 @@
 #include "asm/run_state.h"
 #include "editor/editor_state.h"
 #include "editor/key_list.h"
+#include "link/download.h"
+#include "link/terminal_text.h"
 #include "platform/child_process_guard.h"
 #include "screen/headless_backend.h"
 #include "screen/help_file.h"
@@ -331,6 +333,23 @@ TEST_F(OutputFileMessages, AreExplainedAsTheyAreShown) {
         },
         {30, 4096});
     EXPECT_EQ(result, 0) << "1: no write failure, 2: not in the help";
+  }
+}
+
+// The lines the communication window writes of its own stand quoted in
+// its topic, with what they mean.
+TEST(ShippedHelp, ExplainsTheCommunicationWindowsOwnLines) {
+  const screen::HelpDocument document = shippedDocument();
+  const screen::HelpTopic* window = nullptr;
+  for (const auto& t : document.topics)
+    if (t.title == "Communication window (F7)") window = &t;
+  ASSERT_NE(window, nullptr);
+  for (const std::string_view line : {link::kTimeoutText, std::string_view(link::kDownloadStopped)}) {
+    const std::string quoted = "\"" + std::string(line) + "\"";
+    bool found = false;
+    for (std::size_t i = 0; i + 1 < window->lines.size(); ++i)
+      found = found || (window->lines[i].rfind(quoted, 0) == 0 && !window->lines[i + 1].empty());
+    EXPECT_TRUE(found) << line;
   }
 }
 

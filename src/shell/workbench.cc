@@ -250,7 +250,14 @@ Workbench::After Workbench::helpFromKey() {
 }
 
 Workbench::After Workbench::dosShellFromKey() {
-  if (dosShellCommand(screen_, env_, commWindowOpen_)) queueKeys("\x83");
+  if (dosShellCommand(screen_, env_, commWindowOpen_)) {
+    // The window comes back set up afresh at its first size, whatever size
+    // it was parked at. The editor's run for 0x83, which returns at once
+    // and draws the cleared screen on its way out, already has that size,
+    // so that its rows and key legend meet the new window.
+    editorBottom_ = link::kCommSetUpBottom;
+    queueKeys("\x83");
+  }
   return After::kEdit;
 }
 
