@@ -132,5 +132,29 @@ TEST(Symbols, InOrderWalkAndLookups) {
   EXPECT_EQ(order, (std::vector<std::string>{"AB", "ABC", "B", "LOOP", "LOOP1", "MID", "ZZ"}));
 }
 
+// The walk against a comparison sort, on names that share long prefixes,
+// differ only in a late or the 16th character, hold bytes from 0x80 up, or
+// are a prefix of one another.
+TEST(Symbols, InOrderIsTheByteOrderOfTheNames) {
+  const std::vector<std::string> stems = {"LOOP", "LOOP1", "A", "Z", "\xC4X", "X\x80",
+                                          "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMN", "MID:", "R.2"};
+  for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3000}}) {
+    auto run = testing::newRunState();
+    SymbolTable& table = run->symbols;
+    std::vector<Name> names;
+    for (std::size_t i = 0; names.size() < count; ++i) {
+      std::string text = stems[i % stems.size()] + std::to_string(i * 7919 % 4099);
+      if (i % 7 == 3) text.resize(std::min<std::size_t>(text.size(), 2));
+      const Name name = makeName(text);
+      if (table.insert(name, static_cast<std::uint16_t>(i)) != nullptr) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const Name& a, const Name& b) { return compareNames(a, b) < 0; });
+    std::vector<Name> walked;
+    table.forEachInOrder([&](const SymbolNode& node) { walked.push_back(node.name); });
+    EXPECT_EQ(walked, names) << count;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::asm_
