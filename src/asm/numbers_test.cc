@@ -141,18 +141,22 @@ TEST(Symbols, InOrderIsTheByteOrderOfTheNames) {
   for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3000}}) {
     auto run = testing::newRunState();
     SymbolTable& table = run->symbols;
-    std::vector<Name> names;
-    for (std::size_t i = 0; names.size() < count; ++i) {
+    std::vector<std::pair<Name, std::uint16_t>> symbols;
+    for (std::size_t i = 0; symbols.size() < count; ++i) {
       std::string text = stems[i % stems.size()] + std::to_string(i * 7919 % 4099);
       if (i % 7 == 3) text.resize(std::min<std::size_t>(text.size(), 2));
       const Name name = makeName(text);
-      if (table.insert(name, static_cast<std::uint16_t>(i)) != nullptr) names.push_back(name);
+      const auto value = static_cast<std::uint16_t>(i * 31);
+      if (table.insert(name, value) != nullptr) symbols.emplace_back(name, value);
     }
-    std::sort(names.begin(), names.end(),
-              [](const Name& a, const Name& b) { return compareNames(a, b) < 0; });
-    std::vector<Name> walked;
-    table.forEachInOrder([&](const SymbolNode& node) { walked.push_back(node.name); });
-    EXPECT_EQ(walked, names) << count;
+    std::sort(symbols.begin(), symbols.end(),
+              [](const auto& a, const auto& b) { return compareNames(a.first, b.first) < 0; });
+    std::vector<std::pair<Name, std::uint16_t>> walked;
+    table.forEachInOrder([&](const SymbolNode& node) { walked.emplace_back(node.name, node.value); });
+    EXPECT_EQ(walked, symbols) << count;
+    std::vector<std::pair<Name, std::uint16_t>> entries;
+    for (const SymbolEntry& e : table.sortedEntries()) entries.emplace_back(e.name, e.value);
+    EXPECT_EQ(entries, symbols) << count;
   }
 }
 

@@ -95,6 +95,12 @@ struct SymbolNode {
   std::uint32_t hash = 0;  // the table's, kept for growing it
 };
 
+// A symbol's name and value, as the listing shows them.
+struct SymbolEntry {
+  Name name;
+  std::uint16_t value;
+};
+
 class SymbolTable {
  public:
   // Forgets every symbol and takes later memory from `arena`.
@@ -113,6 +119,9 @@ class SymbolTable {
 
   // Every node, in ascending order of name.
   std::vector<const SymbolNode*> inOrder() const;
+  // Every symbol's name and value, in ascending order of name: what the
+  // listing needs, without a look at the nodes in that order.
+  std::vector<SymbolEntry> sortedEntries() const;
   // Calls visit for every node in ascending order of name.
   template <typename Visit>
   void forEachInOrder(Visit&& visit) const {
