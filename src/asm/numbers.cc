@@ -87,25 +87,32 @@ NumberResult convertNumber(std::string_view digits, std::uint8_t defaultBase) {
 bool quickNumber(std::string_view digits, std::uint8_t defaultBase, std::uint16_t* value) {
   const char* p = digits.data();
   std::size_t n = digits.size();
-  if (n == 0 || n > 6) return false;
-  unsigned base = defaultBase;
-  if (const unsigned prefix = kMarks.prefix[static_cast<unsigned char>(p[0])]) {
-    base = prefix;
-    ++p;
-    --n;
-    if (n == 0) return false;
-  }
-  if (const unsigned suffix = kMarks.suffix[static_cast<unsigned char>(p[n - 1])]) {
-    base = suffix;
-    --n;
-  }
-  if (n == 0 || n > 4) return false;
-  unsigned total = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    const unsigned digit = kDigitValue.value[static_cast<unsigned char>(p[k])];
-    if (digit >= base) return false;
-    total = total * base + digit;
-  }
+  if (n == 0 || n > 10) return false;
+  // The prefix and the suffix are taken or not without a branch (which
+  // literals have them is as good as random), and so are the digits: four
+  // at a time, those past the last one read again and left out.
+  const unsigned prefix = kMarks.prefix[static_cast<unsigned char>(p[0])];
+  unsigned base = prefix != 0 ? prefix : defaultBase;
+  p += prefix != 0;
+  n -= prefix != 0;
+  if (n == 0) return false;
+  const unsigned suffix = kMarks.suffix[static_cast<unsigned char>(p[n - 1])];
+  base = suffix != 0 ? suffix : base;
+  n -= suffix != 0;
+  if (n == 0 || n > 8) return false;
+  std::uint64_t total = 0;
+  bool bad = false;
+  auto four = [&](std::size_t from) {
+    for (std::size_t k = from; k < from + 4; ++k) {
+      const bool inside = k < n;
+      const unsigned digit = kDigitValue.value[static_cast<unsigned char>(p[inside ? k : n - 1])];
+      bad |= inside & (digit >= base);
+      total = inside ? total * base + digit : total;
+    }
+  };
+  four(0);
+  if (n > 4) four(4);
+  if (bad || total > 0xFFFF) return false;
   *value = static_cast<std::uint16_t>(total);
   return true;
 }
