@@ -89,8 +89,7 @@ bool quickNumber(std::string_view digits, std::uint8_t defaultBase, std::uint16_
   std::size_t n = digits.size();
   if (n == 0 || n > 10) return false;
   // The prefix and the suffix are taken or not without a branch (which
-  // literals have them is as good as random), and so are the digits: four
-  // at a time, those past the last one read again and left out.
+  // literals have them is as good as random).
   const unsigned prefix = kMarks.prefix[static_cast<unsigned char>(p[0])];
   unsigned base = prefix != 0 ? prefix : defaultBase;
   p += prefix != 0;
@@ -100,18 +99,14 @@ bool quickNumber(std::string_view digits, std::uint8_t defaultBase, std::uint16_
   base = suffix != 0 ? suffix : base;
   n -= suffix != 0;
   if (n == 0 || n > 8) return false;
+  // Eight digits fit the total whatever the base; one test at the end.
   std::uint64_t total = 0;
   bool bad = false;
-  auto four = [&](std::size_t from) {
-    for (std::size_t k = from; k < from + 4; ++k) {
-      const bool inside = k < n;
-      const unsigned digit = kDigitValue.value[static_cast<unsigned char>(p[inside ? k : n - 1])];
-      bad |= inside & (digit >= base);
-      total = inside ? total * base + digit : total;
-    }
-  };
-  four(0);
-  if (n > 4) four(4);
+  for (std::size_t k = 0; k < n; ++k) {
+    const unsigned digit = kDigitValue.value[static_cast<unsigned char>(p[k])];
+    bad |= digit >= base;
+    total = total * base + digit;
+  }
   if (bad || total > 0xFFFF) return false;
   *value = static_cast<std::uint16_t>(total);
   return true;
