@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "asm/assembly_fixture.h"
 #include "asm/opcode_table.h"
 
@@ -122,6 +127,35 @@ TEST_F(Expression, TwoTermsAgreeWithTheGeneralScan) {
           }
         }
       }
+    }
+  }
+}
+
+// A name of every length, read where the line's split leaves operands: in
+// the line's buffers with other characters after it, and anywhere else.
+TEST_F(Expression, NamesOfEveryLengthInTheLineAndElsewhere) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRST";
+  for (std::size_t length = 1; length <= 18; ++length) {
+    const std::string text = letters.substr(0, length);
+    run_->symbols.insert(makeName(text), static_cast<std::uint16_t>(0x100 + length));
+  }
+  for (std::size_t length = 1; length <= 18; ++length) {
+    const std::string text = letters.substr(0, length);
+    const auto expected = static_cast<std::uint16_t>(0x100 + std::min<std::size_t>(length, 16));
+    std::array<char, 64 + 32>& upper = run_->line.upperText;
+    upper.fill('Z');
+    std::copy(text.begin(), text.end(), upper.begin() + 40);
+    std::array<char, kNormalCapacity + 16>& normal = run_->line.normalText;
+    normal.fill('Y');
+    std::copy(text.begin(), text.end(), normal.begin() + 7);
+    const std::string elsewhere = text;
+    for (const std::string_view view : {std::string_view(upper.data() + 40, length),
+                                        std::string_view(normal.data() + 7, length),
+                                        std::string_view(elsewhere)}) {
+      run_->parameterError = false;
+      evaluateText(*run_, view);
+      EXPECT_FALSE(run_->parameterError) << text;
+      EXPECT_EQ(run_->expressionValue, expected) << text;
     }
   }
 }

@@ -15,7 +15,7 @@ std::string_view trimmedName(const Name& name) {
 }
 
 void SymbolTable::reset(std::pmr::memory_resource* arena) {
-  recent_.fill(Recent{});
+  recent_.fill(nullptr);
   arena_ = arena;
   slots_ = nullptr;
   capacity_ = 0;
@@ -96,9 +96,9 @@ SymbolNode* SymbolTable::findPending(const Name& name, std::uint32_t hash) const
 
 SymbolNode* SymbolTable::find(const Name& name) const {
   if (count_ == 0) return nullptr;
+  SymbolNode*& recent = recent_[recentSlotOf(name)];
+  if (recent != nullptr && sameName(recent->name, name)) return recent;
   const std::uint32_t hash = hashOf(name);
-  const Recent& recent = recent_[hash & (kRecentSlots - 1)];
-  if (recent.hash == hash && sameName(recent.node->name, name)) return recent.node;
   // Most names looked up exist: the slots first (the filter would only add
   // a line to wait for), the few nodes not yet in them after.
   SymbolNode* found;
@@ -109,7 +109,7 @@ SymbolNode* SymbolTable::find(const Name& name) const {
     found = findPending(name, hash);
     if (found == nullptr) return nullptr;
   }
-  recent_[hash & (kRecentSlots - 1)] = Recent{hash, found};
+  recent = found;
   return found;
 }
 
@@ -174,7 +174,7 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   note(hash);
   if (pendingCount_ == kPendingNodes) flushPending();
   pending_[pendingCount_++] = Pending{hash, index};
-  recent_[hash & (kRecentSlots - 1)] = Recent{hash, created};
+  recent_[recentSlotOf(name)] = created;
   return created;
 }
 
