@@ -94,7 +94,7 @@ bool Run::pass1() {
   while (moreLines(r) && r.fatalState == kFatalNone) {
     r.extraSize = 0;
     r.lastMacroLine = false;
-    fetchLine(r);
+    fetchLine(r, false);  // splitLine builds the normal form when it needs it
     showCounters(r);
     splitLine(r);
     if (r.expandingMacro || r.lastMacroLine) substituteArguments(r);
@@ -247,7 +247,6 @@ void Run::pass2() {
         continue;
       }
     }
-    if (r.line.normalPending) normaliseLine(r.line);
     if (!lineInFull()) return;
   }
 }
@@ -313,6 +312,7 @@ bool Run::lineInFull() {
 constexpr std::size_t kCarriedPlace = 1 + 2 + 4;
 
 void Run::keepLine(RedoPlace& place) {
+  if (run_.line.normalPending) normaliseLine(run_.line);  // the raw line is still there
   keptLength_ = run_.line.normalLength;  // at most 150
   std::memcpy(keptLine_.data(), run_.line.normalText.data(), keptLength_);
   place.kept = true;
@@ -330,6 +330,9 @@ void Run::addRedo(const RedoPlace& place) {
   std::memcpy(carried + 3, &place.nameNumber, 4);
   std::size_t length = kCarriedPlace;
   if (!place.fromExpansion) {
+    // A line split as read: its raw text is still there (a directive's
+    // step reads no line of its own source).
+    if (!place.kept && r.line.normalPending) normaliseLine(r.line);
     const std::uint16_t n = place.kept ? keptLength_ : r.line.normalLength;
     carried[length++] = static_cast<std::uint8_t>(n);
     std::memcpy(carried + length, place.kept ? keptLine_.data() : r.line.normalText.data(), n);

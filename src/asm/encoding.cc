@@ -63,7 +63,9 @@ template <typename Choose>
 void instructionCode(RunState& run, const OpcodeTemplate& entry, Choose choose) {
   LineCode& code = run.code;
   code.codeLength = entry.size;
-  std::memcpy(code.codeBytes.data(), entry.bytes, entry.size);
+  // All the entry's bytes: one move of a fixed size (those past its size
+  // are no part of the code).
+  std::memcpy(code.codeBytes.data(), entry.bytes, kTemplateByteCount);
   const int last = code.codeLength - 1;
   switch (entry.kind) {
     case kKindInherent: break;

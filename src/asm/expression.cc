@@ -237,30 +237,67 @@ int precedenceClass(char c) {
   }
 }
 
-// {A op B}, two terms around one operator and nothing else, the common
-// braced form: the same result as the braced scan, without its stacks.
-// False, having evaluated nothing, for any other text.
-bool evaluateTwoTerms(RunState& run, std::string_view text) {
+// {A op B op C ...}: up to eight terms between operators, without
+// parentheses, the common braced forms. The same result as the braced scan
+// (the class 2 operators of a run of them applied from the left as each
+// right-hand term is evaluated, the + and - between such runs from the left
+// as the next + or - is reached) and the same order of evaluation, which
+// matters where an error earlier on the line makes later literals 0; but
+// without the scan's stacks and its dispatch on every character. False,
+// having evaluated nothing, for any other text.
+bool evaluateFlat(RunState& run, std::string_view text) {
+  constexpr int kMostTerms = 8;
   const std::size_t n = text.size();
-  auto kindAt = [&](std::size_t i) { return kBrace.kind[static_cast<unsigned char>(text[i])]; };
-  std::size_t i = 1;
-  while (i < n && kindAt(i) == kTermCharacter) ++i;
-  if (i == 1 || i >= n || kindAt(i) != kOperator) return false;
-  std::size_t j = i + 1;
-  while (j < n && kindAt(j) == kTermCharacter) ++j;
-  if (j == i + 1 || j >= n || kindAt(j) != kEnd) return false;
-  if (text[1] == '{' || text[i + 1] == '{') return false;  // braces do not nest: the scan's error
-  evaluateTerm(run, text.substr(1, i - 1));
-  const std::uint16_t left = run.expressionValue;
-  evaluateTerm(run, text.substr(i + 1, j - i - 1));
-  run.expressionValue = applyBinary(run, text[i], left, run.expressionValue);
+  std::size_t ends[kMostTerms];  // where each term ends: at its operator, the last at '}'
+  int terms = 0;
+  std::size_t start = 1;
+  for (std::size_t i = 1;; ++i) {
+    if (i >= n) return false;  // no closing brace
+    const BraceClass kind = kBrace.kind[static_cast<unsigned char>(text[i])];
+    if (kind == kTermCharacter) continue;
+    // A parenthesis, an empty term, a term that opens a brace (which the
+    // scan refuses) or one term too many: the scan decides.
+    if (kind == kOpening || kind == kClosing || i == start || text[start] == '{' ||
+        terms == kMostTerms) {
+      return false;
+    }
+    ends[terms++] = i;
+    if (kind == kEnd) break;
+    start = i + 1;
+  }
+  start = 1;
+  auto term = [&](int t) {
+    evaluateTerm(run, text.substr(start, ends[t] - start));
+    start = ends[t] + 1;
+    return run.expressionValue;
+  };
+  std::uint16_t product = term(0);
+  if (terms == 2) {  // the most common form: no choice between the classes
+    const std::uint16_t right = term(1);
+    run.expressionValue = applyBinary(run, text[ends[0]], product, right);
+    return true;
+  }
+  std::uint16_t sum = 0;
+  char sumOperator = '\0';  // none yet
+  for (int t = 1; t < terms; ++t) {
+    const char op = text[ends[t - 1]];
+    if (op != '+' && op != '-') {  // class 2
+      const std::uint16_t left = product;
+      product = applyBinary(run, op, left, term(t));
+    } else {
+      sum = sumOperator == '\0' ? product : applyBinary(run, sumOperator, sum, product);
+      sumOperator = op;
+      product = term(t);
+    }
+  }
+  run.expressionValue = sumOperator == '\0' ? product : applyBinary(run, sumOperator, sum, product);
   return true;
 }
 
 void evaluateText(RunState& run, std::string_view text) {
   run.stringLength = 0;
   if (!text.empty() && text[0] == '{') {
-    if (!evaluateTwoTerms(run, text)) BracedEvaluator(run).evaluate(text);
+    if (!evaluateFlat(run, text)) BracedEvaluator(run).evaluate(text);
   } else {
     evaluateTerm(run, text);
   }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string>
+#include <string_view>
+
 #include "asm/assembly_fixture.h"
 #include "asm/opcode_table.h"
 
@@ -122,6 +128,86 @@ TEST_F(Expression, TwoTermsAgreeWithTheGeneralScan) {
           }
         }
       }
+    }
+  }
+}
+
+// Up to eight terms between operators are evaluated on a shorter path than
+// expressions with parentheses; the general scan of the same terms in
+// parentheses must agree on the value, the error and the string length:
+// every pair of operators over three terms (both precedence classes in
+// either order), and longer chains, with errors early and late on the line.
+TEST_F(Expression, OperatorChainsAgreeWithTheGeneralScan) {
+  const char* terms[] = {"3", "0FFFFH", "10000H", "TABLE", "NONE", "0", "!7", "\"A'"};
+  const std::string operators = "+-*/%&|^<>";
+  auto agree = [&](const std::string& chain) {
+    run_->parameterError = false;
+    evaluateText(*run_, "{" + chain + "}");
+    const std::uint16_t value = run_->expressionValue;
+    const bool error = run_->parameterError;
+    const std::uint16_t length = run_->stringLength;
+    run_->parameterError = false;
+    evaluateText(*run_, "{(" + chain + ")}");
+    EXPECT_EQ(run_->parameterError, error) << chain;
+    if (!error) {
+      EXPECT_EQ(run_->expressionValue, value) << chain;
+    }
+    EXPECT_EQ(run_->stringLength, length) << chain;
+  };
+  for (const char* pattern : {"LDAA #^", "DB ^"}) {
+    run_->fields.templateIndex = findTemplate(std::string_view(pattern));
+    for (const char first : operators) {
+      for (const char second : operators) {
+        for (const char* a : terms) {
+          for (const char* c : terms) {
+            agree(std::string(a) + first + "5" + second + c);
+            agree(std::string("9") + first + a + second + c);
+          }
+        }
+      }
+    }
+    std::uint64_t state = 7;
+    auto next = [&](std::uint64_t n) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      return (state >> 33) % n;
+    };
+    for (int i = 0; i < 20000; ++i) {
+      std::string chain = terms[next(std::size(terms))];
+      const int count = 3 + static_cast<int>(next(7));  // up to nine terms: past the short path
+      for (int t = 1; t < count; ++t) {
+        chain += operators[next(operators.size())];
+        chain += terms[next(std::size(terms))];
+      }
+      agree(chain);
+    }
+  }
+}
+
+// A name of every length, read where the line's split leaves operands: in
+// the line's buffers with other characters after it, and anywhere else.
+TEST_F(Expression, NamesOfEveryLengthInTheLineAndElsewhere) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRST";
+  for (std::size_t length = 1; length <= 18; ++length) {
+    const std::string text = letters.substr(0, length);
+    run_->symbols.insert(makeName(text), static_cast<std::uint16_t>(0x100 + length));
+  }
+  for (std::size_t length = 1; length <= 18; ++length) {
+    const std::string text = letters.substr(0, length);
+    const auto expected = static_cast<std::uint16_t>(0x100 + std::min<std::size_t>(length, 16));
+    std::array<char, 64 + 32>& upper = run_->line.upperText;
+    upper.fill('Z');
+    std::copy(text.begin(), text.end(), upper.begin() + 40);
+    std::array<char, kNormalCapacity + 16>& normal = run_->line.normalText;
+    normal.fill('Y');
+    std::copy(text.begin(), text.end(), normal.begin() + 7);
+    const std::string elsewhere = text;
+    for (const std::string_view view : {std::string_view(upper.data() + 40, length),
+                                        std::string_view(normal.data() + 7, length),
+                                        std::string_view(elsewhere)}) {
+      run_->parameterError = false;
+      evaluateText(*run_, view);
+      EXPECT_FALSE(run_->parameterError) << text;
+      EXPECT_EQ(run_->expressionValue, expected) << text;
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,18 +17,22 @@ constexpr char kEndOfText = 0x1A;
 constexpr char kCarriageReturn = 0x0D;
 constexpr char kLineFeed = 0x0A;
 
-// The first LF or ^Z in [p, p + n), or null. Reads whole 16-byte chunks,
-// up to 15 bytes past p + n: the block buffer has kSlack bytes of room.
+// The first LF or ^Z in [p, p + n), or null. Reads whole 64-byte blocks,
+// up to 63 bytes past p + n: the block buffer has kSlack bytes of room.
+// Most lines end within the first block, so its test decides at once.
 const char* findLineEnd(const char* p, std::size_t n) {
 #if defined(__SSE2__)
   const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
   const __m128i endOfText = _mm_set1_epi8(kEndOfText);
-  for (std::size_t i = 0; i < n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const unsigned hits = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, endOfText))));
+  auto ends = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, endOfText)))));
+  };
+  for (std::size_t i = 0; i < n; i += 64) {
+    const std::uint64_t hits = ends(i) | ends(i + 16) << 16 | ends(i + 32) << 32 | ends(i + 48) << 48;
     if (hits != 0) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(hits));
       return at < n ? p + at : nullptr;
     }
   }

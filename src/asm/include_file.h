@@ -15,9 +15,9 @@ namespace vorn::asm_ {
 class IncludeFile {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
-  // Bytes of room the buffer needs past kBlockSize: lines are scanned in
-  // whole 16-byte chunks.
-  static constexpr std::size_t kSlack = 16;
+  // Bytes of room the buffer needs past kBlockSize: lines are scanned 64
+  // bytes at a time.
+  static constexpr std::size_t kSlack = 64;
 
   IncludeFile() = default;
   IncludeFile(const IncludeFile&) = delete;

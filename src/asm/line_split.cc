@@ -10,6 +10,7 @@
 #endif
 
 #include "asm/opcode_table.h"
+#include "asm/source_reader.h"
 
 namespace vorn::asm_ {
 namespace {
@@ -240,6 +241,211 @@ bool splitShortLine(RunState& run) {
   return true;
 }
 
+// The bits of a raw line's first 16 * chunks characters (chunks 1 to 4),
+// up to the chunk with its first ';', and the line upper-cased with tabs
+// as blanks into up (room for 64 characters): one read of the characters
+// for what the normal form and the cut of it both look at.
+struct RawBits {
+  std::uint64_t blanks = 0;  // blanks and tabs
+  std::uint64_t separators = 0;
+  std::uint64_t openings = 0;
+  std::uint64_t closings = 0;
+  std::uint64_t quotes = 0;  // either kind
+  std::uint64_t colons = 0;
+  std::uint64_t semicolons = 0;
+};
+
+RawBits rawBits(const char* in, std::size_t chunks, char* up) {
+  RawBits bits;
+#if defined(__SSE2__)
+  auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  auto within = [](__m128i v, char low, char span) {
+    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(low));
+    return _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(span)), _mm_set1_epi8(span));
+  };
+  auto mask = [](__m128i m) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+  };
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * c));
+    const __m128i tab = is(v, '\t');
+    const __m128i blank = _mm_or_si128(is(v, ' '), tab);
+    // Signed compares: bytes from 0x80 up are negative and stay as they are.
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
+    // A lower-case letter loses bit 5; a tab (0x09) becomes a blank (0x20).
+    const __m128i change = _mm_or_si128(_mm_and_si128(lower, _mm_set1_epi8(0x20)),
+                                        _mm_and_si128(tab, _mm_set1_epi8(0x29)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(up + 16 * c), _mm_xor_si128(v, change));
+    // The separators: blank ( ) + , - # @ / < > [ ]
+    const __m128i separator = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(blank, is(v, '#')),
+                     _mm_or_si128(within(v, '(', 1), within(v, '+', 2))),
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, '/'), is(v, '@')),
+                                  _mm_or_si128(is(v, '<'), is(v, '>'))),
+                     _mm_or_si128(is(v, '['), is(v, ']'))));
+    const int shift = static_cast<int>(16 * c);
+    bits.blanks |= mask(blank) << shift;
+    bits.separators |= mask(separator) << shift;
+    bits.openings |= mask(is(v, '{')) << shift;
+    bits.closings |= mask(is(v, '}')) << shift;
+    bits.quotes |= mask(_mm_or_si128(is(v, '\''), is(v, '"'))) << shift;
+    bits.colons |= mask(is(v, ':')) << shift;
+    bits.semicolons |= mask(is(v, ';')) << shift;
+    if (bits.semicolons != 0) break;
+  }
+#else
+  for (std::size_t c = 0; c < chunks; ++c) {
+    for (std::size_t b = 0; b < 16; ++b) {
+      const std::size_t i = 16 * c + b;
+      const auto ch = static_cast<unsigned char>(in[i]);
+      const std::uint64_t bit = std::uint64_t{1} << i;
+      const bool blank = ch == ' ' || ch == '\t';
+      up[i] = ch == '\t' ? ' ' : (ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : static_cast<char>(ch));
+      if (blank) bits.blanks |= bit;
+      if (blank || kSplit.kind[ch] == kSeparator) bits.separators |= bit;
+      if (ch == '{') bits.openings |= bit;
+      if (ch == '}') bits.closings |= bit;
+      if (ch == '\'' || ch == '"') bits.quotes |= bit;
+      if (ch == ':') bits.colons |= bit;
+      if (ch == ';') bits.semicolons |= bit;
+    }
+    if (bits.semicolons != 0) break;
+  }
+#endif
+  return bits;
+}
+
+// splitShortLine for a line as read, whose normal form is not built: for a
+// line whose part before the comment ends within its first 63 characters
+// and holds no quote (and does not start with '*' or ';'). Each run of
+// blanks and tabs counts as the one blank the normal form has in its place,
+// and the part ends with a blank as the normal form does, so the fields
+// are the ones normaliseLine and splitShortLine give; the operands are
+// views into line.upperText. False, with nothing changed, for other lines.
+bool splitRawLine(RunState& run) {
+  SourceLine& line = run.line;
+  const std::size_t rawLength = std::min<std::size_t>(line.rawLength, kNormalCapacity);
+  const char* source = line.rawData;
+  if (rawLength > 0 && (source[0] == '*' || source[0] == ';')) return false;
+  const std::size_t chunks = std::min<std::size_t>((rawLength + 15) / 16, 4);
+  alignas(16) char padded[64];
+  if (16 * chunks > line.rawReadable) {
+    // Near the end of what may be read: a copy, padded with an ordinary
+    // character (whatever follows the line is never taken).
+    const std::size_t n = std::min<std::size_t>(rawLength, 64);
+    std::memcpy(padded, source, n);
+    std::memset(padded + n, 'A', 16 * chunks - n);
+    source = padded;
+  }
+  char* const t = line.upperText.data();
+  RawBits bits = rawBits(source, chunks, t);
+  if (rawLength < 64) bits.semicolons &= (std::uint64_t{1} << rawLength) - 1;
+  int end;  // where the part before the comment ends
+  if (bits.semicolons != 0) {
+    end = __builtin_ctzll(bits.semicolons);
+  } else if (rawLength <= 64) {
+    end = static_cast<int>(rawLength);
+  } else {
+    return false;
+  }
+  if (end > 62) return false;
+  const std::uint64_t inside = (std::uint64_t{1} << end) - 1;
+  if ((bits.quotes & inside) != 0) return false;
+  // The normal form's closing blank stands at `end`.
+  const std::uint64_t endBit = std::uint64_t{1} << end;
+  const std::uint64_t blanks = (bits.blanks & inside) | endBit;
+  const std::uint64_t openings = bits.openings & inside;
+  const std::uint64_t closings = bits.closings & inside;
+  const std::uint64_t stops = (bits.separators & inside) | endBit | openings;
+  t[end] = ' ';
+  // The normal form ends at the first blank of the last run of blanks; n is
+  // one past it. Positions from n on lie beyond the normal form.
+  const std::uint64_t filled = ~blanks & inside;
+  const int n = filled == 0 ? 1 : 65 - __builtin_clzll(filled);
+  // The position of the normal form's next character after the one at i:
+  // after a blank, past the rest of its run.
+  auto step = [&](int at) {
+    return ((blanks >> at) & 1) != 0 ? firstFrom(~blanks, at + 1) : at + 1;
+  };
+
+  LineFields& f = run.fields;
+  bool hasLabel = false;
+  int count = 0;
+  NameWords label;
+  NameWords pattern;
+  int i = 0;
+  if (t[0] >= 'A' && t[0] <= 'Z') {
+    hasLabel = true;
+    i = firstFrom(blanks | bits.colons, 0);  // before n: n - 1 is a blank
+    label.loadCut(t, std::min(i, 16));
+  }
+  i = step(i);
+  if (i < n && t[i] == ' ') i = step(i);
+
+  int j = 0;  // writing position in the pattern; characters past 16 are dropped
+  if (i < n) {
+    const int wordEnd = firstFrom(blanks, i);
+    j = std::min(wordEnd - i, 16);
+    pattern.loadCut(t + i, j);
+    i += j;
+  }
+  const int operationLength = j;
+  i = step(i);
+  ++j;
+  alignas(8) char tail[16];
+  pattern.storeTo(*reinterpret_cast<Name*>(tail));
+  auto put = [&](char c) {
+    if (j < 16) tail[j] = c;
+    ++j;
+  };
+  std::array<std::string_view, kMaxOperands>& operands = f.operandText;
+  int start = 0;  // where the operand word being collected starts
+  int k = 0;      // its length
+  auto closeWord = [&](bool cut) {
+    if (k == 0) return;
+    if (cut && k == 1 && (t[start] == 'X' || t[start] == 'Y')) {
+      put(t[start]);
+    } else {
+      put('^');
+      operands[count++] = std::string_view(t + start, static_cast<std::size_t>(cut && k > 16 ? 16 : k));
+    }
+    k = 0;
+  };
+
+  while (i < n && count < kMaxOperands) {
+    const int stop = firstFrom(stops, i);  // at most n - 1, a blank
+    if (stop > i) {  // word characters up to the stop, which follows at once
+      if (k == 0) start = i;
+      k += stop - i;
+      i = stop;
+    }
+    if (((openings >> i) & 1) == 0) {
+      closeWord(true);
+      put(t[i]);
+      i = step(i);
+      continue;
+    }
+    // A braced expression, kept whole with the word it may follow.
+    const int close = firstFrom(closings, i + 1);
+    if (close >= n || firstFrom(blanks, i + 1) < close) return false;
+    if (k == 0) start = i;
+    k = close + 1 - start;
+    i = close + 1;
+    closeWord(false);
+  }
+  if (count < kMaxOperands) closeWord(true);
+
+  label.storeTo(f.label);
+  std::memcpy(f.pattern.data(), tail, 16);
+  f.hasLabel = hasLabel;
+  f.hasOperation = operationLength > 0;
+  f.operandCount = static_cast<std::uint16_t>(count);
+  f.templateIndex = 0;
+  f.macroCall = false;
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -383,9 +589,19 @@ void split(RunState& run, bool shortPath) {
 
 }  // namespace
 
-void splitLine(RunState& run) { split(run, true); }
+void splitLine(RunState& run) {
+  SourceLine& line = run.line;
+  if (line.normalPending) {
+    if (!run.skipConditional && !run.skipMacroBody && splitRawLine(run)) return;
+    normaliseLine(line);
+  }
+  split(run, true);
+}
 
-void splitLineCharacterByCharacter(RunState& run) { split(run, false); }
+void splitLineCharacterByCharacter(RunState& run) {
+  if (run.line.normalPending) normaliseLine(run.line);
+  split(run, false);
+}
 
 void lookUpTemplate(RunState& run) {
   LineFields& f = run.fields;

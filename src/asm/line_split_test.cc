@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "asm/assembly_fixture.h"
 #include "asm/opcode_table.h"
 #include "asm/template_index.h"
@@ -165,6 +169,55 @@ TEST(Split, ShortPathAgreesWithTheCharacterByCharacterCut) {
     splitLineCharacterByCharacter(*general);
     ASSERT_EQ(fields(*shortPath), fields(*general)) << raw;
   }
+}
+
+// A line split as read, before its normal form is built, gets the fields
+// of the normal form's cut: for lines of blanks and tabs in runs, lower
+// case, comments, quotes, braces with and without blanks inside, colons,
+// '*' and ';' in column 1, at lengths either side of 64, each read from
+// the very end of what may be read (the splitter must not look past it).
+TEST(Split, ALineSplitAsReadGetsTheFieldsOfItsNormalForm) {
+  const std::string alphabet = "AXYxyz19  \t\t,#@+-()<>/[]{}:;$%!*.'\"\x80";
+  std::uint64_t state = 4242;
+  auto next = [&](std::uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % n;
+  };
+  auto fields = [](const RunState& run) {
+    const LineFields& f = run.fields;
+    std::string all = std::string(f.label.data(), 16) + "|" + std::string(f.pattern.data(), 16) +
+                      "|" + (f.hasLabel ? "L" : "-") + (f.hasOperation ? "O" : "-") + "|" +
+                      std::to_string(run.fatalState) + "|" + std::to_string(f.templateIndex);
+    for (int n = 1; n <= f.operandCount; ++n) all += "|" + std::string(f.operand(n));
+    return all;
+  };
+  const char* const starts[] = {"", "Loop1", "lbl:", "*", ";", " ", "\t \t", "1", "x"};
+  const char* const operations[] = {"ldaa", "LDAA", "db", "BrSet", "abcdefghijklmnopqrs", ""};
+  auto normal = newRunState();
+  auto asRead = newRunState();
+  int splitAsRead = 0;
+  constexpr int kLines = 100000;
+  for (int i = 0; i < kLines; ++i) {
+    std::string raw = starts[next(std::size(starts))];
+    raw += next(3) == 0 ? "  " : (next(2) == 0 ? " " : "\t");
+    raw += operations[next(std::size(operations))];
+    const std::size_t length = next(90);
+    while (raw.size() < length) raw += alphabet[next(alphabet.size())];
+    normal->fatalState = asRead->fatalState = kFatalNone;
+    setLine(*normal, raw);
+    splitLine(*normal);
+    // The raw line at the end of its own allocation, its normal form pending.
+    std::vector<char> text(raw.begin(), raw.end());
+    SourceLine& line = asRead->line;
+    line.rawData = text.data();
+    line.rawLength = static_cast<std::uint16_t>(text.size());
+    line.rawReadable = text.size();
+    line.normalPending = true;
+    splitLine(*asRead);
+    if (line.normalPending) ++splitAsRead;
+    ASSERT_EQ(fields(*asRead), fields(*normal)) << raw;
+  }
+  EXPECT_GT(splitAsRead, kLines / 4);  // the cut of the raw line was taken, not only its fallback
 }
 
 TEST(LookUpTemplate, FindsEveryEntryAndNothingElse) {

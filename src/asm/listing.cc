@@ -14,10 +14,6 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::string_view kFatalBanner = " ***** FATAL ERROR ***** ASSEMBLY ABORTED *****";
-// The column (1-based) where a listed line's source text starts without and
-// with the cycle column; a full stop there keeps the line out of the listing.
-constexpr std::size_t kTextColumn = 23;
-constexpr std::size_t kCycleTextColumn = 28;
 // Continuation lines of a wrapped line start with this many blanks.
 constexpr std::size_t kContinuationIndent = 29;
 
@@ -33,6 +29,38 @@ struct HexPairs {
 };
 constexpr HexPairs kHexPairs;
 
+// The two decimal digits of 0 to 99.
+struct DecimalPairs {
+  char pair[100][2];
+  constexpr DecimalPairs() : pair{} {
+    for (int v = 0; v < 100; ++v) {
+      pair[v][0] = static_cast<char>('0' + v / 10);
+      pair[v][1] = static_cast<char>('0' + v % 10);
+    }
+  }
+};
+constexpr DecimalPairs kDecimalPairs;
+
+// Copies n bytes in a few overlapping moves of 16, 8, 4 or single bytes,
+// reading nothing past in[n - 1] (a line's text may end its allocation).
+inline void copyText(char* out, const char* in, std::size_t n) {
+  if (n >= 16) {
+    std::size_t k = 0;
+    for (; k + 16 <= n; k += 16) std::memcpy(out + k, in + k, 16);
+    if (k < n) std::memcpy(out + n - 16, in + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n > 0) {
+    out[0] = in[0];
+    out[n / 2] = in[n / 2];
+    out[n - 1] = in[n - 1];
+  }
+}
+
 // Appends to a fixed buffer; the callers size it for their longest line.
 struct LineBuilder {
   char* data;
@@ -42,51 +70,19 @@ struct LineBuilder {
   void blanks(std::size_t n) {
     while (n-- > 0) data[length++] = ' ';  // a few at a time: cheaper than memset
   }
-  void text(std::string_view s) {
-    if (s.empty()) return;  // an empty view may carry a null pointer
-    std::memcpy(data + length, s.data(), s.size());
-    length += s.size();
-  }
   void hex2(std::uint8_t value) {
     std::memcpy(data + length, kHexPairs.pair[value], 2);
     length += 2;
-  }
-  void hex4(std::uint16_t value) {
-    hex2(static_cast<std::uint8_t>(value >> 8));
-    hex2(static_cast<std::uint8_t>(value));
-  }
-  // Right-aligned in `width` columns; wider numbers take what they need.
-  void number(unsigned value, std::size_t width) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    const auto count = static_cast<std::size_t>(end - digits);
-    if (count < width) blanks(width - count);
-    text({digits, count});
-  }
-  // The line number as kept in decimal beside it: the field's last
-  // `width` characters.
-  void number(const char (&field)[5], std::size_t width) {
-    if (width == 4) {
-      std::memcpy(data + length, field + 1, 4);
-    } else {
-      std::memcpy(data + length, field, 5);
-    }
-    length += width;
   }
   std::string_view view() const { return {data, length}; }
 };
 
 std::string_view withoutTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  std::size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;  // most lines end in a printing character
+  return {text.data(), n};
 }
 
-// A numbered line with a full stop where the source text starts (with or
-// without the cycle column) is left out of the listing.
-bool droppedByFullStop(std::string_view line) {
-  return (line.size() >= kTextColumn && line[kTextColumn - 1] == '.') ||
-         (line.size() >= kCycleTextColumn && line[kCycleTextColumn - 1] == '.');
-}
 
 std::string_view withoutQuotes(std::string_view operand) {
   if (operand.size() < 2) return {};
@@ -201,29 +197,18 @@ void ListingWriter::writeRaw(std::string_view text) {
   buffer_[buffered_++] = '\n';
 }
 
-char* ListingWriter::lineSpace(std::size_t length) {
+char* ListingWriter::lineSpaceElsewhere(std::size_t length) {
   if (length + 2 > kBufferSize) {
     scratch_.resize(length);
     return scratch_.data();
   }
-  if (buffered_ + length + 2 > kBufferSize) flushBuffer();
+  flushBuffer();
   return buffer_.get() + buffered_;
 }
 
-bool ListingWriter::writeBuiltLine(std::string_view line, bool numbered) {
-  const bool inPlace = line.data() == buffer_.get() + buffered_;
-  // The common case: the line was built where it belongs in the output and
-  // needs neither a page header nor wrapping.
-  if (inPlace && line.size() <= pageWidth_ && linesOnPage_ + 3 < pageLength_ && !forceNewPage_ &&
-      !(numbered && droppedByFullStop(line))) {
-    buffered_ += line.size();
-    buffer_[buffered_++] = '\r';
-    buffer_[buffered_++] = '\n';
-    ++linesOnPage_;
-    return true;
-  }
+bool ListingWriter::writeMovedLine(std::string_view line, bool numbered) {
   // A page header would be written over the line: move it out of the way.
-  if (inPlace) {
+  if (line.data() == buffer_.get() + buffered_) {
     scratch_.assign(line);
     line = scratch_;
   }
@@ -302,8 +287,7 @@ void ListingWriter::setLineNumber(std::uint16_t number) {
   lineNumberWidth_ = static_cast<std::uint8_t>(std::max<std::size_t>(count, 4));
 }
 
-void ListingWriter::nextLineNumber() {
-  ++lineNumber_;
+void ListingWriter::carryLineNumber() {
   if (lineNumber_ == 0) {  // 16 bits: 65535 is followed by 0
     setLineNumber(0);
     return;
@@ -335,45 +319,43 @@ void ListingWriter::listCodeLine(std::uint16_t address, const std::uint8_t* code
                                  bool cycleCounterOn, std::string_view rawText) {
   if (!file_.isOpen()) return;
   const std::string_view source = withoutTrailingBlanks(rawText);
-  LineBuilder out{lineSpace(kCycleTextColumn + 8 + source.size())};
-  out.put(' ');
-  out.hex4(address);
-  out.put(' ');
+  // The columns before the text are blanks with the fields written over
+  // them: address, cycles, four code bytes, the line number.
+  char* const line = lineSpace(kCycleTextColumn + 8 + source.size());
+  std::memset(line, ' ', 32);
+  std::memcpy(line + 1, kHexPairs.pair[address >> 8], 2);
+  std::memcpy(line + 3, kHexPairs.pair[address & 0xFF], 2);
+  std::size_t at = 6;
   if (cycleCounterOn) {
     if (codeLength > 0 && kind < kKindMacro) {
       const std::uint8_t cycles = cycleCount(codeBytes[0]);
-      out.put('[');
-      out.put(static_cast<char>('0' + cycles / 10 % 10));
-      out.put(static_cast<char>('0' + cycles % 10));
-      out.put(']');
-      out.put(' ');
-    } else {
-      out.blanks(5);
+      line[6] = '[';
+      std::memcpy(line + 7, kDecimalPairs.pair[cycles % 100], 2);
+      line[9] = ']';
     }
+    at = 11;
   }
-  for (int i = 0; i < 4; ++i) {
-    if (i < codeLength) {
-      out.hex2(codeBytes[i]);
-    } else {
-      out.blanks(2);
-    }
+  const int shown = codeLength < 4 ? codeLength : 4;
+  for (int i = 0; i < shown; ++i) std::memcpy(line + at + 2 * i, kHexPairs.pair[codeBytes[i]], 2);
+  at += 10;
+  if (lineNumberWidth_ == 4) {
+    std::memcpy(line + at, lineNumberField_ + 1, 4);
+  } else {
+    std::memcpy(line + at, lineNumberField_, 5);
   }
-  out.blanks(2);
-  out.number(lineNumberField_, lineNumberWidth_);
-  out.blanks(2);
-  out.text(source);
-  if (!writeBuiltLine(out.view(), true)) return;  // the full-stop rule
+  at += lineNumberWidth_ + 2;
+  copyText(line + at, source.data(), source.size());
+  if (!writeBuiltLine({line, at + source.size()}, true)) return;  // the full-stop rule
   nextLineNumber();
 
   // Bytes 5 onward, four to a line, under the byte column of the first.
-  char more[32];
   for (std::uint16_t first = 4; first < codeLength; first += 4) {
-    LineBuilder group{more};
+    LineBuilder group{lineSpace(32)};
     group.blanks(cycleCounterOn ? 11 : 6);
     const std::uint16_t end = std::min<std::uint16_t>(codeLength, first + 4);
     for (std::uint16_t i = first; i < end; ++i) group.hex2(codeBytes[i]);
     group.put(' ');
-    writeListingLine(group.view(), false);
+    writeBuiltLine(group.view(), false);
   }
 }
 
@@ -381,31 +363,33 @@ void ListingWriter::listPlainLine(std::uint16_t address, bool macroCall, bool cy
                                   std::string_view rawText) {
   if (!file_.isOpen()) return;
   const std::string_view source = withoutTrailingBlanks(rawText);
-  LineBuilder out{lineSpace(kCycleTextColumn + 8 + source.size())};
+  char* const line = lineSpace(kCycleTextColumn + 8 + source.size());
+  std::memset(line, ' ', 32);
   if (macroCall) {
-    out.put(' ');
-    out.hex4(address);
-    out.text(" macro");
-    out.blanks(3);
-  } else {
-    out.blanks(14);
+    std::memcpy(line + 1, kHexPairs.pair[address >> 8], 2);
+    std::memcpy(line + 3, kHexPairs.pair[address & 0xFF], 2);
+    std::memcpy(line + 5, " macro", 6);
   }
-  if (cycleCounterOn) out.blanks(5);
-  out.blanks(2);
-  out.number(lineNumberField_, lineNumberWidth_);
-  out.blanks(2);
-  out.text(source);
-  if (writeBuiltLine(out.view(), true)) nextLineNumber();
+  std::size_t at = cycleCounterOn ? 21 : 16;
+  if (lineNumberWidth_ == 4) {
+    std::memcpy(line + at, lineNumberField_ + 1, 4);
+  } else {
+    std::memcpy(line + at, lineNumberField_, 5);
+  }
+  at += lineNumberWidth_ + 2;
+  copyText(line + at, source.data(), source.size());
+  if (writeBuiltLine({line, at + source.size()}, true)) nextLineNumber();
 }
 
 void ListingWriter::listSymbolTable(const SymbolTable& symbols) {
   if (!file_.isOpen()) return;
-  for (const SymbolNode* node : symbols.inOrder()) {
-    LineBuilder out{lineSpace(32)};
-    out.text({node->name.data(), node->name.size()});
-    out.put(' ');
-    out.hex4(node->value);
-    writeBuiltLine(out.view(), false);
+  for (const SymbolEntry& entry : symbols.sortedEntries()) {
+    char* const line = lineSpace(32);
+    std::memcpy(line, entry.name.data(), 16);
+    line[16] = ' ';
+    std::memcpy(line + 17, kHexPairs.pair[entry.value >> 8], 2);
+    std::memcpy(line + 19, kHexPairs.pair[entry.value & 0xFF], 2);
+    writeBuiltLine({line, 21}, false);
   }
 }
 

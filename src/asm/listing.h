@@ -114,14 +114,43 @@ class ListingWriter {
   void writePageHeader();
   // Room for a line of at most `length` characters, in the output buffer
   // where the line will go when possible.
-  char* lineSpace(std::size_t length);
-  // writeListingLine for a line built at lineSpace().
-  bool writeBuiltLine(std::string_view line, bool numbered);
+  char* lineSpace(std::size_t length) {
+    if (buffered_ + length + 2 <= kBufferSize) return buffer_.get() + buffered_;
+    return lineSpaceElsewhere(length);
+  }
+  char* lineSpaceElsewhere(std::size_t length);
+  // writeListingLine for a line built at lineSpace(). The common case is
+  // done here: the line was built where it belongs in the output and needs
+  // neither a page header nor wrapping, nor is it dropped by a full stop
+  // where the source text starts (a numbered line's column 23 or 28).
+  bool writeBuiltLine(std::string_view line, bool numbered) {
+    if (line.data() == buffer_.get() + buffered_ && line.size() <= pageWidth_ &&
+        linesOnPage_ + 3 < pageLength_ && !forceNewPage_ &&
+        !(numbered && droppedByFullStop(line))) {
+      char* const end = buffer_.get() + buffered_ + line.size();
+      end[0] = '\r';
+      end[1] = '\n';
+      buffered_ += line.size() + 2;
+      ++linesOnPage_;
+      return true;
+    }
+    return writeMovedLine(line, numbered);
+  }
+  bool writeMovedLine(std::string_view line, bool numbered);
   // One line and its CR LF into the output buffer.
   void writeRaw(std::string_view text);
   void flushBuffer();
 
   static constexpr std::size_t kBufferSize = 1 << 18;
+  // The column (1-based) where a listed line's source text starts without
+  // and with the cycle column; a full stop there keeps the line out of the
+  // listing.
+  static constexpr std::size_t kTextColumn = 23;
+  static constexpr std::size_t kCycleTextColumn = 28;
+  static bool droppedByFullStop(std::string_view line) {
+    return (line.size() >= kTextColumn && line[kTextColumn - 1] == '.') ||
+           (line.size() >= kCycleTextColumn && line[kCycleTextColumn - 1] == '.');
+  }
 
   platform::ReplacementFile file_;
   bool finished_ = false;  // finishListingFile completed the file
@@ -143,7 +172,17 @@ class ListingWriter {
   char lineNumberField_[5] = {' ', ' ', ' ', ' ', '1'};
   std::uint8_t lineNumberWidth_ = 4;
   void setLineNumber(std::uint16_t number);
-  void nextLineNumber();  // lineNumber_ + 1, wrapping at 16 bits
+  // lineNumber_ + 1, wrapping at 16 bits.
+  void nextLineNumber() {
+    ++lineNumber_;
+    char& last = lineNumberField_[sizeof lineNumberField_ - 1];
+    if (lineNumber_ != 0 && last != '9') {
+      ++last;
+      return;
+    }
+    carryLineNumber();
+  }
+  void carryLineNumber();
   std::string scratch_;           // the line being built, reused
   std::string pageTitle_;         // the title line of a page header, reused
 };

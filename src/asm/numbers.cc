@@ -87,25 +87,27 @@ NumberResult convertNumber(std::string_view digits, std::uint8_t defaultBase) {
 bool quickNumber(std::string_view digits, std::uint8_t defaultBase, std::uint16_t* value) {
   const char* p = digits.data();
   std::size_t n = digits.size();
-  if (n == 0 || n > 6) return false;
-  unsigned base = defaultBase;
-  if (const unsigned prefix = kMarks.prefix[static_cast<unsigned char>(p[0])]) {
-    base = prefix;
-    ++p;
-    --n;
-    if (n == 0) return false;
-  }
-  if (const unsigned suffix = kMarks.suffix[static_cast<unsigned char>(p[n - 1])]) {
-    base = suffix;
-    --n;
-  }
-  if (n == 0 || n > 4) return false;
-  unsigned total = 0;
+  if (n == 0 || n > 10) return false;
+  // The prefix and the suffix are taken or not without a branch (which
+  // literals have them is as good as random).
+  const unsigned prefix = kMarks.prefix[static_cast<unsigned char>(p[0])];
+  unsigned base = prefix != 0 ? prefix : defaultBase;
+  p += prefix != 0;
+  n -= prefix != 0;
+  if (n == 0) return false;
+  const unsigned suffix = kMarks.suffix[static_cast<unsigned char>(p[n - 1])];
+  base = suffix != 0 ? suffix : base;
+  n -= suffix != 0;
+  if (n == 0 || n > 8) return false;
+  // Eight digits fit the total whatever the base; one test at the end.
+  std::uint64_t total = 0;
+  bool bad = false;
   for (std::size_t k = 0; k < n; ++k) {
     const unsigned digit = kDigitValue.value[static_cast<unsigned char>(p[k])];
-    if (digit >= base) return false;
+    bad |= digit >= base;
     total = total * base + digit;
   }
+  if (bad || total > 0xFFFF) return false;
   *value = static_cast<std::uint16_t>(total);
   return true;
 }

@@ -18,8 +18,8 @@ struct NumberResult {
 // Converts the first 16 characters of `digits` with `defaultBase`.
 NumberResult convertNumber(std::string_view digits, std::uint8_t defaultBase);
 
-// The common literal: at most four digits, all valid in their base, with or
-// without a prefix and a suffix, so that no total can pass 65535. False for
+// The common literal: at most eight digits, all valid in their base, with
+// or without a prefix and a suffix, whose value is at most 65535. False for
 // anything else (convertNumber decides those).
 bool quickNumber(std::string_view digits, std::uint8_t defaultBase, std::uint16_t* value);
 

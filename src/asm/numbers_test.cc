@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "asm/assembly_fixture.h"
 
@@ -66,6 +70,47 @@ TEST(Numbers, QuickLiteralsAgreeWithTheFullConversion) {
     for (std::size_t length = 0; length <= 5; ++length) each(length);
   }
   EXPECT_GT(answered, 10000);  // the path is taken, not only refused
+}
+
+// Longer literals, four to nine digits with or without a prefix and a
+// suffix (some of them no marks at all), drawn at random: where the short path answers, the full
+// conversion agrees and accepts; binary bytes and 16-bit values in every
+// base are answered.
+TEST(Numbers, LongerQuickLiteralsAgreeWithTheFullConversion) {
+  const std::string alphabet = "0011179AFG";
+  const char* const prefixes[] = {"", "", "$", "!", "@", "%", "Z"};
+  const char* const suffixes[] = {"", "", "H", "T", "O", "Q", "$"};
+  std::uint64_t state = 99;
+  auto next = [&](std::uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % n;
+  };
+  int answered = 0;
+  for (int i = 0; i < 400000; ++i) {
+    const auto base = static_cast<std::uint8_t>(std::array{2, 8, 10, 16}[next(4)]);
+    std::string text = prefixes[next(std::size(prefixes))];
+    const std::size_t digits = 4 + next(6);
+    for (std::size_t d = 0; d < digits; ++d) text += alphabet[next(alphabet.size())];
+    text += suffixes[next(std::size(suffixes))];
+    std::uint16_t quick = 0;
+    if (quickNumber(text, base, &quick)) {
+      ++answered;
+      const NumberResult full = convertNumber(text, base);
+      ASSERT_TRUE(full.ok) << text << " base " << int{base};
+      ASSERT_EQ(quick, full.value) << text << " base " << int{base};
+    }
+  }
+  EXPECT_GT(answered, 1000);
+  for (const auto& [text, value] : std::vector<std::pair<std::string, int>>{
+           {"%10011011", 0x9B}, {"11001111Q", 0xCF}, {"!65535", 65535}, {"177777O", 65535},
+           {"0FFFFH", 65535}, {"$0000FFFF", 65535}, {"1111111111111111Q", 65535}}) {
+    std::uint16_t quick = 0;
+    const bool answers = quickNumber(text, 16, &quick);
+    EXPECT_EQ(answers, text.size() <= 10) << text;
+    if (answers) {
+      EXPECT_EQ(quick, value) << text;
+    }
+  }
 }
 
 TEST(Numbers, AnEarlierErrorOnTheLineGivesZero) {
@@ -130,6 +175,34 @@ TEST(Symbols, InOrderWalkAndLookups) {
     if (node.name[0] != 'L' || node.name[1] == 'O') order.emplace_back(trimmedName(node.name));
   });
   EXPECT_EQ(order, (std::vector<std::string>{"AB", "ABC", "B", "LOOP", "LOOP1", "MID", "ZZ"}));
+}
+
+// The walk against a comparison sort, on names that share long prefixes,
+// differ only in a late or the 16th character, hold bytes from 0x80 up, or
+// are a prefix of one another.
+TEST(Symbols, InOrderIsTheByteOrderOfTheNames) {
+  const std::vector<std::string> stems = {"LOOP", "LOOP1", "A", "Z", "\xC4X", "X\x80",
+                                          "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMN", "MID:", "R.2"};
+  for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3000}}) {
+    auto run = testing::newRunState();
+    SymbolTable& table = run->symbols;
+    std::vector<std::pair<Name, std::uint16_t>> symbols;
+    for (std::size_t i = 0; symbols.size() < count; ++i) {
+      std::string text = stems[i % stems.size()] + std::to_string(i * 7919 % 4099);
+      if (i % 7 == 3) text.resize(std::min<std::size_t>(text.size(), 2));
+      const Name name = makeName(text);
+      const auto value = static_cast<std::uint16_t>(i * 31);
+      if (table.insert(name, value) != nullptr) symbols.emplace_back(name, value);
+    }
+    std::sort(symbols.begin(), symbols.end(),
+              [](const auto& a, const auto& b) { return compareNames(a.first, b.first) < 0; });
+    std::vector<std::pair<Name, std::uint16_t>> walked;
+    table.forEachInOrder([&](const SymbolNode& node) { walked.emplace_back(node.name, node.value); });
+    EXPECT_EQ(walked, symbols) << count;
+    std::vector<std::pair<Name, std::uint16_t>> entries;
+    for (const SymbolEntry& e : table.sortedEntries()) entries.emplace_back(e.name, e.value);
+    EXPECT_EQ(entries, symbols) << count;
+  }
 }
 
 }  // namespace

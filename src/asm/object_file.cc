@@ -156,7 +156,20 @@ void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t lengt
     // The common case: a few bytes that leave the record neither full nor
     // at the top of memory.
     if (pending_ == 0) recordAddress_ = objectAddress_;
-    for (std::uint16_t i = 0; i < length; ++i) record_[pending_ + i] = bytes[i];
+    // Two overlapping moves of 8, 4 or 2 bytes, or one: no loop whose end
+    // depends on the length.
+    std::uint8_t* const to = record_ + pending_;
+    if (length >= 8) {
+      std::memcpy(to, bytes, 8);
+      std::memcpy(to + length - 8, bytes + length - 8, 8);
+    } else if (length >= 4) {
+      std::memcpy(to, bytes, 4);
+      std::memcpy(to + length - 4, bytes + length - 4, 4);
+    } else {
+      to[0] = bytes[0];
+      to[length / 2] = bytes[length / 2];
+      to[length - 1] = bytes[length - 1];
+    }
     pending_ = static_cast<std::uint16_t>(pending_ + length);
     objectAddress_ = static_cast<std::uint16_t>(objectAddress_ + length);
     return;

@@ -96,6 +96,10 @@ struct SourceLine {
   std::array<char, kNormalCapacity + 16> normalText{};
   std::uint16_t normalLength = 0;
   bool normalPending = false;  // read without building normalText yet
+  // A line split as read (splitLine's cut of short lines) keeps its normal
+  // form pending: its operands are views into this copy of the raw line,
+  // upper-cased with tabs as blanks, at the raw line's positions.
+  std::array<char, 64 + 32> upperText{};
 
   std::string_view raw() const { return {rawData, rawLength}; }
   std::string_view normal() const { return {normalText.data(), normalLength}; }

@@ -1,6 +1,7 @@
 #include "asm/symbols.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -14,7 +15,7 @@ std::string_view trimmedName(const Name& name) {
 }
 
 void SymbolTable::reset(std::pmr::memory_resource* arena) {
-  recent_.fill(Recent{});
+  recent_.fill(nullptr);
   arena_ = arena;
   slots_ = nullptr;
   capacity_ = 0;
@@ -95,9 +96,9 @@ SymbolNode* SymbolTable::findPending(const Name& name, std::uint32_t hash) const
 
 SymbolNode* SymbolTable::find(const Name& name) const {
   if (count_ == 0) return nullptr;
+  SymbolNode*& recent = recent_[recentSlotOf(name)];
+  if (recent != nullptr && sameName(recent->name, name)) return recent;
   const std::uint32_t hash = hashOf(name);
-  const Recent& recent = recent_[hash & (kRecentSlots - 1)];
-  if (recent.hash == hash && sameName(recent.node->name, name)) return recent.node;
   // Most names looked up exist: the slots first (the filter would only add
   // a line to wait for), the few nodes not yet in them after.
   SymbolNode* found;
@@ -108,7 +109,7 @@ SymbolNode* SymbolTable::find(const Name& name) const {
     found = findPending(name, hash);
     if (found == nullptr) return nullptr;
   }
-  recent_[hash & (kRecentSlots - 1)] = Recent{hash, found};
+  recent = found;
   return found;
 }
 
@@ -173,34 +174,69 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   note(hash);
   if (pendingCount_ == kPendingNodes) flushPending();
   pending_[pendingCount_++] = Pending{hash, index};
-  recent_[hash & (kRecentSlots - 1)] = Recent{hash, created};
+  recent_[recentSlotOf(name)] = created;
   return created;
 }
 
-std::vector<const SymbolNode*> SymbolTable::inOrder() const {
-  // Sorted on keys held beside the node pointers: each name as two
-  // big-endian words, whose integer order is the names' byte order, so the
-  // sort compares integers and never follows a pointer. The nodes are read
-  // in their order, block by block.
-  struct Keyed {
-    std::uint64_t high;
-    std::uint64_t low;
-    const SymbolNode* node;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(count_);
+namespace {
+
+// Sorts n records with a `name` by the names' bytes: a least-significant-
+// digit radix sort, last byte first, between `records` and `other` (both n
+// long); returns the array that holds the result. Each pass is stable, so
+// after the pass on byte 0 the records are in byte order of their names. A
+// byte that every name has alike (the blanks that pad short names, a
+// common first letter) orders nothing and its pass is left out. Unlike a
+// sort by comparisons it has no branch that depends on the names, which in
+// a large table costs more than its extra moves.
+template <typename Record>
+Record* sortByName(Record* records, Record* other, std::size_t n) {
+  if (n == 0) return records;
+  std::vector<std::array<std::uint32_t, 256>> counts(16);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int k = 0; k < 16; ++k) ++counts[k][static_cast<unsigned char>(records[i].name[k])];
+  }
+  Record* from = records;
+  Record* to = other;
+  for (int k = 15; k >= 0; --k) {
+    std::array<std::uint32_t, 256>& count = counts[k];
+    if (count[static_cast<unsigned char>(from[0].name[k])] == n) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : count) {
+      const std::uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[count[static_cast<unsigned char>(from[i].name[k])]++] = from[i];
+    std::swap(from, to);
+  }
+  return from;
+}
+
+}  // namespace
+
+std::vector<SymbolEntry> SymbolTable::sortedEntries() const {
+  std::vector<SymbolEntry> entries(count_);
+  std::vector<SymbolEntry> other(count_);
   for (std::uint32_t index = 0; index < count_; ++index) {
     const SymbolNode& n = node(index);
-    std::uint64_t words[2];
-    std::memcpy(words, n.name.data(), 16);
-    keyed.push_back(Keyed{__builtin_bswap64(words[0]), __builtin_bswap64(words[1]), &n});
+    entries[index] = SymbolEntry{n.name, n.value};
   }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    return a.high != b.high ? a.high < b.high : a.low < b.low;
-  });
+  if (sortByName(entries.data(), other.data(), count_) != entries.data()) entries.swap(other);
+  return entries;
+}
+
+std::vector<const SymbolNode*> SymbolTable::inOrder() const {
+  struct Numbered {
+    Name name;
+    std::uint32_t index;
+  };
+  std::vector<Numbered> numbered(count_);
+  std::vector<Numbered> other(count_);
+  for (std::uint32_t index = 0; index < count_; ++index) numbered[index] = Numbered{node(index).name, index};
+  const Numbered* sorted = sortByName(numbered.data(), other.data(), count_);
   std::vector<const SymbolNode*> nodes;
-  nodes.reserve(keyed.size());
-  for (const Keyed& k : keyed) nodes.push_back(k.node);
+  nodes.reserve(count_);
+  for (std::uint32_t i = 0; i < count_; ++i) nodes.push_back(&node(sorted[i].index));
   return nodes;
 }
 

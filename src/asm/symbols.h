@@ -95,6 +95,12 @@ struct SymbolNode {
   std::uint32_t hash = 0;  // the table's, kept for growing it
 };
 
+// A symbol's name and value, as the listing shows them.
+struct SymbolEntry {
+  Name name;
+  std::uint16_t value;
+};
+
 class SymbolTable {
  public:
   // Forgets every symbol and takes later memory from `arena`.
@@ -113,6 +119,9 @@ class SymbolTable {
 
   // Every node, in ascending order of name.
   std::vector<const SymbolNode*> inOrder() const;
+  // Every symbol's name and value, in ascending order of name: what the
+  // listing needs, without a look at the nodes in that order.
+  std::vector<SymbolEntry> sortedEntries() const;
   // Calls visit for every node in ascending order of name.
   template <typename Visit>
   void forEachInOrder(Visit&& visit) const {
@@ -131,16 +140,19 @@ class SymbolTable {
   bool mayHave(std::uint32_t hash) const;
   void note(std::uint32_t hash);
 
-  // The nodes found or inserted last, by the low bits of their hash: most
-  // lookups are of names defined or used a few lines before, and this small
-  // table stays in the cache where the slot array of a large program
-  // cannot.
-  struct Recent {
-    std::uint32_t hash = 0;  // 0: empty
-    SymbolNode* node = nullptr;
-  };
+  // The nodes found or inserted last, by 12 bits of a quick hash of the
+  // name (two multiplications, side by side): most lookups are of names
+  // defined or used a few lines before, and this small table stays in the
+  // cache where the slot array of a large program cannot. A lookup it
+  // answers needs no hashOf.
   static constexpr std::uint32_t kRecentSlots = 4096;
-  mutable std::array<Recent, kRecentSlots> recent_{};  // a cache: find() stays const
+  static std::uint32_t recentSlotOf(const Name& name) {
+    std::uint64_t a, b;
+    std::memcpy(&a, name.data(), 8);
+    std::memcpy(&b, name.data() + 8, 8);
+    return static_cast<std::uint32_t>(((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full)) >> 52);
+  }
+  mutable std::array<SymbolNode*, kRecentSlots> recent_{};  // a cache: find() stays const
 
   // The nodes, side by side in blocks in the order of their definition,
   // numbered from 0.

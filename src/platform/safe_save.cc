@@ -1,6 +1,7 @@
 #include "platform/safe_save.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +148,14 @@ class PosixSaveFiles final : public SaveFiles {
 
   bool rename(const std::string& from, const std::string& to) override {
     return ::rename(from.c_str(), to.c_str()) == 0;
+  }
+
+  bool exchange(const std::string& a, const std::string& b) override {
+#if defined(RENAME_EXCHANGE)
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+#else
+    return SaveFiles::exchange(a, b);
+#endif
   }
 
   bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
@@ -337,7 +346,16 @@ bool ReplacementFile::commit(const std::string& backupName, SaveFailure* failure
       return fail(failure, SaveStep::kBackup, backupName, error);
     }
   }
-  if (!files_.rename(temp_, target_)) {
+  // Renaming over the old file makes ext4 (auto_da_alloc) write the new
+  // one out at once, so that a crash soon after leaves either version: a
+  // synced file is written already, and an unsynced one does not want the
+  // wait. The names are exchanged instead, and the old file, now under the
+  // temporary name, removed (where that fails it stays there, a leftover
+  // like that of a killed save).
+  if (!synced_ && !backup && current.exists && current.regular &&
+      files_.exchange(temp_, target_)) {
+    files_.remove(temp_);
+  } else if (!files_.rename(temp_, target_)) {
     const int error = errno;
     if (backup) files_.remove(backupTemp);
     discard();

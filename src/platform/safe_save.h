@@ -28,6 +28,7 @@
 // The file system is reached through SaveFiles, so that tests can make any
 // step fail; realSaveFiles() is the POSIX one.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -89,6 +90,14 @@ class SaveFiles {
   // Copies the bytes of the regular file `from` into the open file `to`.
   virtual bool copyInto(const std::string& from, int to) = 0;
   virtual bool rename(const std::string& from, const std::string& to) = 0;
+  // Swaps the names of two existing files in one step. False, with errno
+  // set and nothing changed, where the file system cannot (the default).
+  virtual bool exchange(const std::string& a, const std::string& b) {
+    (void)a;
+    (void)b;
+    errno = ENOSYS;
+    return false;
+  }
   virtual bool remove(const std::string& path) = 0;
   // Makes a directory's entries durable (after a rename); failures are
   // of no consequence and are not reported.
@@ -157,7 +166,11 @@ class ReplacementFile {
   bool finish(SaveFailure* failure, std::uint64_t mayLack = 0);
   // For a file that is made again from its sources at will (the listing):
   // finish() leaves out the sync, which costs more than such a file is
-  // worth after a crash. Everything else stays as for any replacement.
+  // worth after a crash, and commit() replaces an existing target by
+  // exchanging the two names and removing the old file, not by renaming
+  // over it (which some file systems answer by writing the file out then
+  // and there, as costly as the sync). The target's name holds the old or
+  // the new file at every moment either way.
   void leaveUnsynced() { synced_ = false; }
   // The file as finish() left it (for a later changed-on-disk test).
   const FileFacts& finished() const { return finished_; }

@@ -290,6 +290,46 @@ TEST_F(SafeSave, AReplacementIsPutInPlaceOnlyWhenCommitted) {
   EXPECT_EQ(names(), (std::set<std::string>{"P.HEX"}));
 }
 
+// A replacement left unsynced (the listing) takes the target's name by
+// another way than a synced one, with the same outcome: the new bytes under
+// the name with the old file's mode, a second link to the old file still
+// holding the old bytes, nothing left beside. Both ways: the real file
+// system, and one that cannot exchange names (the fallback).
+TEST_F(SafeSave, AnUnsyncedReplacementEndsLikeASyncedOne) {
+  struct Case {
+    bool exchanges;
+    bool targetExists;
+  } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.exchanges ? "exchange" : "rename") +
+                 (c.targetExists ? ", over a file" : ", a new file"));
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    std::set<std::string> expected{"M.LST"};
+    if (c.targetExists) {
+      put(path("M.LST"), "old listing", 0640);
+      ASSERT_EQ(::link(path("M.LST").c_str(), path("OLD.LST").c_str()), 0);
+      expected.insert("OLD.LST");
+    }
+    FailingFiles cannotExchange;  // fails nothing, has no exchange
+    ReplacementFile file(c.exchanges ? realSaveFiles() : static_cast<SaveFiles&>(cannotExchange));
+    ASSERT_TRUE(file.open(path("M.LST"), nullptr));
+    file.leaveUnsynced();
+    file.write("new listing");
+    ASSERT_TRUE(file.finish(nullptr));
+    if (c.targetExists) {
+      EXPECT_EQ(contents(path("M.LST")), "old listing");
+    }
+    ASSERT_TRUE(file.commit("", nullptr));
+    EXPECT_EQ(contents(path("M.LST")), "new listing");
+    if (c.targetExists) {
+      EXPECT_EQ(modeOf(path("M.LST")), 0640u);
+      EXPECT_EQ(contents(path("OLD.LST")), "old listing");
+    }
+    EXPECT_EQ(names(), expected);
+  }
+}
+
 // A real size limit: the write fails with EFBIG, nothing is replaced, and
 // a failure at the last byte alone may be allowed for.
 TEST_F(SafeSave, ASizeLimitFailsTheWriteAndKeepsTheOriginal) {
