@@ -17,6 +17,27 @@ namespace vorn::asm_ {
 // build with normaliseLine when it needs it.
 void fetchLine(RunState& run, bool normalForm = true);
 
+// fetchLine for the common line: the next line of an include file, one
+// that leaves the file open, taken from the file's block. False, with
+// nothing read, for any other line (fetchLine reads that one).
+inline bool takeIncludeLine(RunState& run) {
+  if (run.level == 1 || run.expandingMacro) return false;
+  SourceLevel& top = run.levels[run.level];
+  std::string_view raw;
+  if (top.ended || !top.file.takeLine(kRawCapacity, &raw)) return false;
+  ++run.totalLines;
+  ++run.readerLines;
+  ++top.lineCount;
+  run.fromInclude = true;
+  SourceLine& line = run.line;
+  line.normalPending = true;
+  line.rawData = raw.data();
+  line.rawLength = static_cast<std::uint16_t>(raw.size());
+  // What follows the line in the block may be read, up to its slack.
+  line.rawReadable = static_cast<std::size_t>(top.buffer + IncludeFile::kMapOffset - raw.data());
+  return true;
+}
+
 // Reads the next line of the current level into run.line and builds its
 // normal form; sets endOfSource at the end of the editor text, and marks an
 // include file whose last line it delivers as ended. That file is closed
