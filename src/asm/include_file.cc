@@ -47,9 +47,11 @@ const char* findLineEnd(const char* p, std::size_t n) {
 
 }  // namespace
 
-void IncludeFile::mapLineEnds() {
+// Out of line: taking a line stays short enough to be inlined.
+[[gnu::noinline]] void IncludeFile::mapLineEnds() {
   constexpr std::size_t kPiece = 2048;
   unsigned char* const bits = map();
+  const char* const text = buffer_;  // the map's stores do not move it
   const std::size_t last = (end_ + 63) / 64;  // words that hold bytes
   const std::size_t from = mapped_ / 64;
   const std::size_t to = std::min(last, from + kPiece / 64);
@@ -57,7 +59,7 @@ void IncludeFile::mapLineEnds() {
   const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
   const __m128i endOfText = _mm_set1_epi8(kEndOfText);
   auto ends = [&](std::size_t at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + at));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     return static_cast<std::uint64_t>(static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, endOfText)))));
   };
@@ -70,7 +72,7 @@ void IncludeFile::mapLineEnds() {
   for (std::size_t w = from; w < to; ++w) {
     std::uint64_t hits = 0;
     for (std::size_t b = 0; b < 64; ++b) {
-      const char c = buffer_[64 * w + b];
+      const char c = text[64 * w + b];
       if (c == kLineFeed || c == kEndOfText) hits |= std::uint64_t{1} << b;
     }
     std::memcpy(bits + 8 * w, &hits, 8);

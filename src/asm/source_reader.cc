@@ -381,11 +381,7 @@ void readSourceLine(RunState& run) {
   normaliseLine(run.line);
 }
 
-void fetchLine(RunState& run, bool normalForm) {
-  if (takeIncludeLine(run)) {
-    if (normalForm) normaliseLine(run.line);
-    return;
-  }
+void fetchOtherLine(RunState& run, bool normalForm) {
   ++run.totalLines;
   if (!run.expandingMacro) {
     readRawLine(run);

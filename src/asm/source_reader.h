@@ -15,7 +15,10 @@ namespace vorn::asm_ {
 // (lastMacroLine). With normalForm false a line read from a source is
 // left without its normal form (line.normalPending), for the caller to
 // build with normaliseLine when it needs it.
-void fetchLine(RunState& run, bool normalForm = true);
+inline void fetchLine(RunState& run, bool normalForm = true);
+
+// fetchLine for every line but the common one of takeIncludeLine.
+void fetchOtherLine(RunState& run, bool normalForm);
 
 // fetchLine for the common line: the next line of an include file, one
 // that leaves the file open, taken from the file's block. False, with
@@ -63,6 +66,14 @@ inline bool moreLines(const RunState& run) {
 
 // Builds line.normalText from line.rawText (the first 150 characters).
 void normaliseLine(SourceLine& line);
+
+inline void fetchLine(RunState& run, bool normalForm) {
+  if (takeIncludeLine(run)) {
+    if (normalForm) normaliseLine(run.line);
+    return;
+  }
+  fetchOtherLine(run, normalForm);
+}
 
 // INCLUDE: `operand` is the quoted name in normal form ("NAME'). Opens the
 // file as a new level, or raises fatal state 5 (nine include files open)
