@@ -14,7 +14,6 @@ namespace vorn::asm_ {
 namespace {
 
 constexpr char kEndOfText = 0x1A;
-constexpr char kCarriageReturn = 0x0D;
 constexpr char kLineFeed = 0x0A;
 
 // The first LF or ^Z in [p, p + n), or null. Reads whole 64-byte blocks,
