@@ -14,7 +14,6 @@ namespace vorn::asm_ {
 namespace {
 
 constexpr char kEndOfText = 0x1A;
-constexpr char kCarriageReturn = 0x0D;
 constexpr char kLineFeed = 0x0A;
 
 // The first LF or ^Z in [p, p + n), or null. Reads whole 64-byte blocks,
@@ -47,6 +46,51 @@ const char* findLineEnd(const char* p, std::size_t n) {
 
 }  // namespace
 
+// Out of line: taking a line stays short enough to be inlined.
+[[gnu::noinline]] void IncludeFile::mapLineEnds() {
+  constexpr std::size_t kPiece = 2048;
+  unsigned char* const bits = map();
+  const char* const text = buffer_;  // the map's stores do not move it
+  const std::size_t last = (end_ + 63) / 64;  // words that hold bytes
+  const std::size_t from = mapped_ / 64;
+  const std::size_t to = std::min(last, from + kPiece / 64);
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
+  const __m128i endOfText = _mm_set1_epi8(kEndOfText);
+  auto ends = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, endOfText)))));
+  };
+  for (std::size_t w = from; w < to; ++w) {
+    const std::size_t at = 64 * w;
+    const std::uint64_t hits = ends(at) | ends(at + 16) << 16 | ends(at + 32) << 32 | ends(at + 48) << 48;
+    std::memcpy(bits + 8 * w, &hits, 8);
+  }
+#else
+  for (std::size_t w = from; w < to; ++w) {
+    std::uint64_t hits = 0;
+    for (std::size_t b = 0; b < 64; ++b) {
+      const char c = text[64 * w + b];
+      if (c == kLineFeed || c == kEndOfText) hits |= std::uint64_t{1} << b;
+    }
+    std::memcpy(bits + 8 * w, &hits, 8);
+  }
+#endif
+  mapped_ = 64 * to;
+  if (to < last) return;
+  // The bytes from end_ on (slack, or what an earlier read left) count
+  // for nothing, and the two words after the last are read as well.
+  if (end_ % 64 != 0) {
+    std::uint64_t word;
+    std::memcpy(&word, bits + 8 * (last - 1), 8);
+    word &= (std::uint64_t{1} << (end_ % 64)) - 1;
+    std::memcpy(bits + 8 * (last - 1), &word, 8);
+  }
+  std::memset(bits + 8 * last, 0, 16);
+  mappedAll_ = true;
+}
+
 bool IncludeFile::open(const char* path, char* buffer, platform::OpenRefusal* why) {
   close();
   const int fd = platform::openRegularFile(path, why);
@@ -63,6 +107,7 @@ bool IncludeFile::open(const char* path, char* buffer, platform::OpenRefusal* wh
   end_ = 0;
   finished_ = false;
   readFailed_ = false;
+  unmap();
   return true;
 }
 
@@ -94,14 +139,18 @@ bool IncludeFile::refill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == kBlockSize) return false;
-  const std::size_t got = std::fread(buffer_ + end_, 1, kBlockSize - end_, file_);
-  if (got == 0) {
-    finish();
-    return false;
+  bool more = false;
+  if (end_ < kBlockSize) {
+    const std::size_t got = std::fread(buffer_ + end_, 1, kBlockSize - end_, file_);
+    if (got == 0) {
+      finish();
+    } else {
+      end_ += got;
+      more = true;
+    }
   }
-  end_ += got;
-  return true;
+  unmap();
+  return more;
 }
 
 bool IncludeFile::atEnd() {
@@ -109,7 +158,7 @@ bool IncludeFile::atEnd() {
   return buffer_[begin_] == kEndOfText;
 }
 
-std::string_view IncludeFile::readLine(std::size_t maxLength, char* scratch, bool* ended) {
+std::string_view IncludeFile::readLineAtEdge(std::size_t maxLength, char* scratch, bool* ended) {
   *ended = false;
   // Find the line's end within the buffer, reading more while it is not there.
   std::size_t scanned = begin_;
@@ -163,6 +212,7 @@ std::string_view IncludeFile::readLine(std::size_t maxLength, char* scratch, boo
       }
     }
     length = kept;
+    unmap();
   }
   std::string_view line(first, std::min(length, maxLength));
   if (!*ended) {

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(VORN_BYTE_SHUFFLES)
+#include <tmmintrin.h>
+#endif
 
 #include "asm/opcode_table.h"
 #include "asm/source_reader.h"
@@ -50,11 +53,13 @@ struct NameWords {
   }
 
  private:
-  // The first `bytes` bytes of word, blanks after them.
+  // The first `bytes` bytes of word, blanks after them: a mask from a
+  // table, so that names of every length take the same way.
   static std::uint64_t keep(std::uint64_t word, int bytes) {
-    if (bytes <= 0) return kBlanks;
-    if (bytes >= 8) return word;
-    const std::uint64_t mask = (std::uint64_t{1} << (8 * bytes)) - 1;
+    static constexpr std::uint64_t kMasks[9] = {
+        0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFull, 0xFFFFFFFFFFFFull,
+        0xFFFFFFFFFFFFFFull, ~std::uint64_t{0}};
+    const std::uint64_t mask = kMasks[std::clamp(bytes, 0, 8)];
     return (word & mask) | (kBlanks & ~mask);
   }
 };
@@ -255,7 +260,7 @@ struct RawBits {
   std::uint64_t semicolons = 0;
 };
 
-RawBits rawBits(const char* in, std::size_t chunks, char* up) {
+inline RawBits rawBits(const char* in, std::size_t chunks, char* up) {
   RawBits bits;
 #if defined(__SSE2__)
   auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
@@ -316,6 +321,50 @@ RawBits rawBits(const char* in, std::size_t chunks, char* up) {
   return bits;
 }
 
+#if defined(VORN_BYTE_SHUFFLES)
+// rawBits with byte shuffles: a separator is found by two table lookups,
+// one by each half of the character, instead of a compare for each
+// separator. lowHalves[l] has bit h set when the character 16 * h + l is
+// a separator (a blank, a tab or one of ( ) + , - # @ / < > [ ]), and
+// highHalves[h] is bit h (none from 8 on: characters from 0x80 up are no
+// separators).
+__attribute__((target("ssse3"))) inline RawBits rawBitsShuffled(const char* in, std::size_t chunks,
+                                                                char* up) {
+  RawBits bits;
+  auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  auto mask = [](__m128i m) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+  };
+  const __m128i lowHalves = _mm_setr_epi8(0x14, 0, 0, 0x04, 0, 0, 0, 0, 0x04, 0x05, 0, 0x24, 0x0C,
+                                          0x24, 0x08, 0x04);
+  const __m128i highHalves = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i halfMask = _mm_set1_epi8(0x0F);
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * c));
+    const __m128i tab = is(v, '\t');
+    const __m128i blank = _mm_or_si128(is(v, ' '), tab);
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
+    const __m128i change = _mm_or_si128(_mm_and_si128(lower, _mm_set1_epi8(0x20)),
+                                        _mm_and_si128(tab, _mm_set1_epi8(0x29)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(up + 16 * c), _mm_xor_si128(v, change));
+    const __m128i low = _mm_shuffle_epi8(lowHalves, _mm_and_si128(v, halfMask));
+    const __m128i high = _mm_shuffle_epi8(highHalves, _mm_and_si128(_mm_srli_epi16(v, 4), halfMask));
+    const __m128i noSeparator = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
+    const int shift = static_cast<int>(16 * c);
+    bits.blanks |= mask(blank) << shift;
+    bits.separators |= (mask(noSeparator) ^ 0xFFFF) << shift;
+    bits.openings |= mask(is(v, '{')) << shift;
+    bits.closings |= mask(is(v, '}')) << shift;
+    bits.quotes |= mask(_mm_or_si128(is(v, '\''), is(v, '"'))) << shift;
+    bits.colons |= mask(is(v, ':')) << shift;
+    bits.semicolons |= mask(is(v, ';')) << shift;
+    if (bits.semicolons != 0) break;
+  }
+  return bits;
+}
+#endif
+
 // splitShortLine for a line as read, whose normal form is not built: for a
 // line whose part before the comment ends within its first 63 characters
 // and holds no quote (and does not start with '*' or ';'). Each run of
@@ -323,7 +372,8 @@ RawBits rawBits(const char* in, std::size_t chunks, char* up) {
 // and the part ends with a blank as the normal form does, so the fields
 // are the ones normaliseLine and splitShortLine give; the operands are
 // views into line.upperText. False, with nothing changed, for other lines.
-bool splitRawLine(RunState& run) {
+template <RawBits (*kBits)(const char*, std::size_t, char*)>
+[[gnu::always_inline]] inline bool splitRawLineWith(RunState& run) {
   SourceLine& line = run.line;
   const std::size_t rawLength = std::min<std::size_t>(line.rawLength, kNormalCapacity);
   const char* source = line.rawData;
@@ -339,7 +389,7 @@ bool splitRawLine(RunState& run) {
     source = padded;
   }
   char* const t = line.upperText.data();
-  RawBits bits = rawBits(source, chunks, t);
+  RawBits bits = kBits(source, chunks, t);
   if (rawLength < 64) bits.semicolons &= (std::uint64_t{1} << rawLength) - 1;
   int end;  // where the part before the comment ends
   if (bits.semicolons != 0) {
@@ -365,21 +415,22 @@ bool splitRawLine(RunState& run) {
   const int n = filled == 0 ? 1 : 65 - __builtin_clzll(filled);
   // The position of the normal form's next character after the one at i:
   // after a blank, past the rest of its run.
+  // Both ways are worked out and one is chosen, without a branch on the
+  // character (at is below 64; bit 63 stands in for "none", never taken).
   auto step = [&](int at) {
-    return ((blanks >> at) & 1) != 0 ? firstFrom(~blanks, at + 1) : at + 1;
+    const int pastRun = __builtin_ctzll((~blanks & (~std::uint64_t{1} << at)) | std::uint64_t{1} << 63);
+    return ((blanks >> at) & 1) != 0 ? pastRun : at + 1;
   };
 
   LineFields& f = run.fields;
-  bool hasLabel = false;
   int count = 0;
   NameWords label;
   NameWords pattern;
-  int i = 0;
-  if (t[0] >= 'A' && t[0] <= 'Z') {
-    hasLabel = true;
-    i = firstFrom(blanks | bits.colons, 0);  // before n: n - 1 is a blank
-    label.loadCut(t, std::min(i, 16));
-  }
+  // A label is cut whether or not the line has one, and kept when it has.
+  const bool hasLabel = static_cast<unsigned char>(t[0] - 'A') < 26;
+  const int labelEnd = __builtin_ctzll(blanks | bits.colons);  // before n: n - 1 is a blank
+  label.loadCut(t, hasLabel ? std::min(labelEnd, 16) : 0);
+  int i = hasLabel ? labelEnd : 0;
   i = step(i);
   if (i < n && t[i] == ' ') i = step(i);
 
@@ -445,6 +496,14 @@ bool splitRawLine(RunState& run) {
   f.macroCall = false;
   return true;
 }
+
+bool splitRawLine(RunState& run) { return splitRawLineWith<rawBits>(run); }
+
+#if defined(VORN_BYTE_SHUFFLES)
+__attribute__((target("ssse3"))) bool splitRawLineShuffled(RunState& run) {
+  return splitRawLineWith<rawBitsShuffled>(run);
+}
+#endif
 
 }  // namespace
 
@@ -592,7 +651,13 @@ void split(RunState& run, bool shortPath) {
 void splitLine(RunState& run) {
   SourceLine& line = run.line;
   if (line.normalPending) {
-    if (!run.skipConditional && !run.skipMacroBody && splitRawLine(run)) return;
+    if (!run.skipConditional && !run.skipMacroBody) {
+#if defined(VORN_BYTE_SHUFFLES)
+      if (run.byteShuffles ? splitRawLineShuffled(run) : splitRawLine(run)) return;
+#else
+      if (splitRawLine(run)) return;
+#endif
+    }
     normaliseLine(line);
   }
   split(run, true);

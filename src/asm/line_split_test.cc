@@ -175,7 +175,8 @@ TEST(Split, ShortPathAgreesWithTheCharacterByCharacterCut) {
 // of the normal form's cut: for lines of blanks and tabs in runs, lower
 // case, comments, quotes, braces with and without blanks inside, colons,
 // '*' and ';' in column 1, at lengths either side of 64, each read from
-// the very end of what may be read (the splitter must not look past it).
+// the very end of what may be read (the splitter must not look past it),
+// with and without the processor's byte shuffles.
 TEST(Split, ALineSplitAsReadGetsTheFieldsOfItsNormalForm) {
   const std::string alphabet = "AXYxyz19  \t\t,#@+-()<>/[]{}:;$%!*.'\"\x80";
   std::uint64_t state = 4242;
@@ -195,6 +196,10 @@ TEST(Split, ALineSplitAsReadGetsTheFieldsOfItsNormalForm) {
   const char* const operations[] = {"ldaa", "LDAA", "db", "BrSet", "abcdefghijklmnopqrs", ""};
   auto normal = newRunState();
   auto asRead = newRunState();
+  // The same cut with the plain classification of the characters, where
+  // asRead uses the processor's byte shuffles.
+  auto plain = newRunState();
+  plain->byteShuffles = false;
   int splitAsRead = 0;
   constexpr int kLines = 100000;
   for (int i = 0; i < kLines; ++i) {
@@ -216,8 +221,55 @@ TEST(Split, ALineSplitAsReadGetsTheFieldsOfItsNormalForm) {
     splitLine(*asRead);
     if (line.normalPending) ++splitAsRead;
     ASSERT_EQ(fields(*asRead), fields(*normal)) << raw;
+    plain->fatalState = kFatalNone;
+    plain->line.rawData = text.data();
+    plain->line.rawLength = line.rawLength;
+    plain->line.rawReadable = text.size();
+    plain->line.normalPending = true;
+    splitLine(*plain);
+    ASSERT_EQ(fields(*plain), fields(*normal)) << raw;
   }
   EXPECT_GT(splitAsRead, kLines / 4);  // the cut of the raw line was taken, not only its fallback
+}
+
+// Every character in each place of a line (label, operation, operand,
+// between operands, in braces, past 16 and 48 characters) is classified
+// alike with and without the processor's byte shuffles, and both cuts are
+// the normal form's.
+TEST(Split, EveryCharacterIsClassifiedAlikeWithAndWithoutByteShuffles) {
+  auto fields = [](const RunState& run) {
+    const LineFields& f = run.fields;
+    std::string all = std::string(f.label.data(), 16) + "|" + std::string(f.pattern.data(), 16) +
+                      "|" + (f.hasLabel ? "L" : "-") + (f.hasOperation ? "O" : "-") + "|" +
+                      std::to_string(run.fatalState);
+    for (int n = 1; n <= f.operandCount; ++n) all += "|" + std::string(f.operand(n));
+    return all;
+  };
+  const char* const shapes[] = {"L@B LDAA 1", " LD@A 1,X", " DB A@B,2", " DB 1,@,3", " DB {A@1}",
+                                " BSET 12345678901234@,X,3", " DB 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,A@C"};
+  auto normal = newRunState();
+  auto shuffled = newRunState();
+  auto plain = newRunState();
+  plain->byteShuffles = false;
+  for (int c = 1; c < 256; ++c) {
+    if (c == '\n' || c == '\r') continue;
+    for (const char* shape : shapes) {
+      std::string raw = shape;
+      raw[raw.find('@')] = static_cast<char>(c);
+      normal->fatalState = shuffled->fatalState = plain->fatalState = kFatalNone;
+      setLine(*normal, raw);
+      splitLine(*normal);
+      for (RunState* run : {shuffled.get(), plain.get()}) {
+        std::vector<char> text(raw.begin(), raw.end());
+        run->line.rawData = text.data();
+        run->line.rawLength = static_cast<std::uint16_t>(text.size());
+        run->line.rawReadable = text.size();
+        run->line.normalPending = true;
+        splitLine(*run);
+        ASSERT_EQ(fields(*run), fields(*normal)) << "character " << c << " in " << shape;
+      }
+    }
+  }
 }
 
 TEST(LookUpTemplate, FindsEveryEntryAndNothingElse) {

@@ -28,6 +28,16 @@ inline constexpr int kMaxOperands = 40;       // operands collected per line
 inline constexpr int kOperandCapacity = 150;  // characters of one operand
 inline constexpr int kLineCodeCapacity = 80;  // code bytes of one line
 inline constexpr int kMaxLevel = 10;          // editor text + 9 include files
+
+// On x86 the splitter classifies characters with byte shuffles (SSSE3)
+// when the processor it runs on has them (RunState::byteShuffles).
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && \
+    (defined(__GNUC__) || defined(__clang__))
+#define VORN_BYTE_SHUFFLES 1
+inline bool processorShufflesBytes() { return __builtin_cpu_supports("ssse3") != 0; }
+#else
+inline bool processorShufflesBytes() { return false; }
+#endif
 inline constexpr int kIncludeNameCapacity = 80;
 inline constexpr int kMacroLineCapacity = 50;
 inline constexpr int kMacroArguments = 5;
@@ -209,7 +219,9 @@ struct RunState {
   std::uint32_t readerLines = 0;
   SourceLine line;
 
-  // The line split and its code.
+  // The line split and its code. byteShuffles: the splitter may use the
+  // processor's byte shuffles (the tests switch it off to compare).
+  bool byteShuffles = processorShufflesBytes();
   LineFields fields;
   LineCode code;
 

@@ -12,8 +12,9 @@ namespace vorn::asm_ {
 namespace {
 
 constexpr char kEndOfText = 0x1A;
-// An include level's block buffer, with room to read a chunk past its end.
-constexpr std::size_t kIncludeBufferSize = IncludeFile::kBlockSize + IncludeFile::kSlack;
+// The text of an include level's buffer: its block, with room to read a
+// chunk past its end.
+constexpr std::size_t kIncludeBufferSize = IncludeFile::kMapOffset;
 constexpr char kCarriageReturn = 0x0D;
 constexpr char kLineFeed = 0x0A;
 
@@ -380,7 +381,7 @@ void readSourceLine(RunState& run) {
   normaliseLine(run.line);
 }
 
-void fetchLine(RunState& run, bool normalForm) {
+void fetchOtherLine(RunState& run, bool normalForm) {
   ++run.totalLines;
   if (!run.expandingMacro) {
     readRawLine(run);
@@ -436,7 +437,7 @@ void openInclude(RunState& run, std::string_view operand) {
   const std::string path(name);
   SourceLevel& next = run.levels[run.level + 1];
   if (next.buffer == nullptr) {
-    next.buffer = static_cast<char*>(run.arena.allocate(kIncludeBufferSize, 16));
+    next.buffer = static_cast<char*>(run.arena.allocate(IncludeFile::kBufferSize, 16));
   }
   platform::OpenRefusal why = platform::OpenRefusal::kMissing;
   if (path.empty() || !next.file.open(path.c_str(), next.buffer, &why)) {

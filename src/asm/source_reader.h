@@ -15,7 +15,31 @@ namespace vorn::asm_ {
 // (lastMacroLine). With normalForm false a line read from a source is
 // left without its normal form (line.normalPending), for the caller to
 // build with normaliseLine when it needs it.
-void fetchLine(RunState& run, bool normalForm = true);
+inline void fetchLine(RunState& run, bool normalForm = true);
+
+// fetchLine for every line but the common one of takeIncludeLine.
+void fetchOtherLine(RunState& run, bool normalForm);
+
+// fetchLine for the common line: the next line of an include file, one
+// that leaves the file open, taken from the file's block. False, with
+// nothing read, for any other line (fetchLine reads that one).
+inline bool takeIncludeLine(RunState& run) {
+  if (run.level == 1 || run.expandingMacro) return false;
+  SourceLevel& top = run.levels[run.level];
+  std::string_view raw;
+  if (top.ended || !top.file.takeLine(kRawCapacity, &raw)) return false;
+  ++run.totalLines;
+  ++run.readerLines;
+  ++top.lineCount;
+  run.fromInclude = true;
+  SourceLine& line = run.line;
+  line.normalPending = true;
+  line.rawData = raw.data();
+  line.rawLength = static_cast<std::uint16_t>(raw.size());
+  // What follows the line in the block may be read, up to its slack.
+  line.rawReadable = static_cast<std::size_t>(top.buffer + IncludeFile::kMapOffset - raw.data());
+  return true;
+}
 
 // Reads the next line of the current level into run.line and builds its
 // normal form; sets endOfSource at the end of the editor text, and marks an
@@ -42,6 +66,14 @@ inline bool moreLines(const RunState& run) {
 
 // Builds line.normalText from line.rawText (the first 150 characters).
 void normaliseLine(SourceLine& line);
+
+inline void fetchLine(RunState& run, bool normalForm) {
+  if (takeIncludeLine(run)) {
+    if (normalForm) normaliseLine(run.line);
+    return;
+  }
+  fetchOtherLine(run, normalForm);
+}
 
 // INCLUDE: `operand` is the quoted name in normal form ("NAME'). Opens the
 // file as a new level, or raises fatal state 5 (nine include files open)
