@@ -207,12 +207,67 @@ char* ListingWriter::lineSpaceElsewhere(std::size_t length) {
 }
 
 bool ListingWriter::writeMovedLine(std::string_view line, bool numbered) {
+  if (line.size() <= kLocalLine && file_.isOpen()) {
+    if (numbered && droppedByFullStop(line)) return false;
+    writeWrappedLine(line);
+    return true;
+  }
   // A page header would be written over the line: move it out of the way.
   if (line.data() == buffer_.get() + buffered_) {
     scratch_.assign(line);
     line = scratch_;
   }
   return writeListingLine(line, numbered);
+}
+
+void ListingWriter::writeWrappedLine(std::string_view line) {
+  // The line may lie where its pieces and a page header will go.
+  char text[kLocalLine + 16];
+  const std::size_t n = line.size();
+  copyText(text, line.data(), n);
+  // The piece to write: `indent` blanks, then the text from `from` on. A
+  // continuation is the indent of 29 blanks and the rest of the text, or
+  // more blanks in front of a short rest, so that it ends at the right
+  // margin; the cut is searched for in positions past the indent.
+  std::size_t from = 0;
+  std::size_t indent = 0;
+  for (;;) {
+    // `>=` rather than `==`: a PAGELENGTH lowered below the lines already
+    // on the page breaks at the next line instead of never again.
+    if (linesOnPage_ + 3 >= pageLength_ || forceNewPage_) writePageHeader();
+    const std::size_t width = pageWidth_;
+    const std::size_t rest = n - from;
+    if (buffered_ + width + 2 + 16 > kBufferSize) flushBuffer();
+    char* const out = buffer_.get() + buffered_;
+    std::memset(out, ' ', indent);
+    if (indent + rest <= width) {
+      copyText(out + indent, text + from, rest);
+      out[indent + rest] = '\r';
+      out[indent + rest + 1] = '\n';
+      buffered_ += indent + rest + 2;
+      ++linesOnPage_;
+      return;
+    }
+    // Break after the rightmost blank among positions width down to
+    // width - 8 (1-based), else hard after width characters. Those
+    // positions lie past the indent (width - 8 >= 30).
+    std::size_t cut = width;
+    for (std::size_t position = width; position + 8 >= width; --position) {
+      if (text[from + position - 1 - indent] == ' ') {
+        cut = position;
+        break;
+      }
+    }
+    const std::size_t taken = cut - indent;
+    copyText(out + indent, text + from, taken);
+    out[cut] = '\r';
+    out[cut + 1] = '\n';
+    buffered_ += cut + 2;
+    ++linesOnPage_;
+    from += taken;
+    const std::size_t remainder = n - from;
+    indent = kContinuationIndent + remainder > width ? kContinuationIndent : width - remainder;
+  }
 }
 
 void ListingWriter::writePageHeader() {

@@ -137,6 +137,12 @@ class ListingWriter {
     return writeMovedLine(line, numbered);
   }
   bool writeMovedLine(std::string_view line, bool numbered);
+  // writeListingLine for a line that needs wrapping or a page header
+  // first, of at most kLocalLine characters: the pieces are written into
+  // the output buffer straight from a copy of the line, the continuations
+  // never built as text of their own.
+  static constexpr std::size_t kLocalLine = 512;
+  void writeWrappedLine(std::string_view line);
   // One line and its CR LF into the output buffer.
   void writeRaw(std::string_view text);
   void flushBuffer();
