@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "asm/tool_runner.h"
@@ -104,6 +105,41 @@ TEST_F(ObjectWriterTest, RecordsHoldSixteenBytes) {
   }
   expected += "\n";
   EXPECT_EQ(dump.output, expected);
+}
+
+// Records of every length from 1 to 16 bytes, with bytes whose digits lie
+// on both sides of 9/A, in both formats: the independent reader checks every
+// checksum and gives back every byte at its address.
+TEST_F(ObjectWriterTest, RecordsOfEveryLengthReadBackWithTheirChecksums) {
+  const std::uint8_t values[] = {0x00, 0x09, 0x0A, 0x90, 0x9A, 0xA9, 0xAF, 0xFA, 0xFF, 0x5C, 0x3E};
+  std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> lines;
+  std::string expected;
+  int v = 0;
+  for (int length = 1; length <= 16; ++length) {
+    // Each run at an address of its own, so that it is one record.
+    const auto address = static_cast<std::uint16_t>(0x1000 * (length - 1) + 3 * length);
+    std::vector<std::uint8_t> bytes;
+    char at[16];
+    std::snprintf(at, sizeof at, "@%08X", address);
+    expected += at;
+    for (int i = 0; i < length; ++i) {
+      bytes.push_back(values[v++ % sizeof values]);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, " %02X", bytes.back());
+      expected += hex;
+    }
+    expected += "\n";
+    lines.push_back({address, bytes});
+  }
+  for (const auto& [name, format, option] :
+       {std::tuple{"all.hex", ObjectFormat::kIntelHex, "-intel"},
+        std::tuple{"all.s19", ObjectFormat::kSRecord, "-motorola"}}) {
+    const std::string file = write(name, format, lines);
+    EXPECT_EQ(recordLines(file).size(), format == ObjectFormat::kIntelHex ? 17u : 18u);
+    const tools::CommandResult dump =
+        run("srec_cat '" + file + "' " + option + " -o - -vmem 8 | grep -v '^/'");
+    EXPECT_EQ(dump.output, expected) << name;
+  }
 }
 
 TEST_F(ObjectWriterTest, ReservedSpaceStartsANewRecord) {
