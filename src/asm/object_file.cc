@@ -60,10 +60,10 @@ void dataBytes(RecordText& r, const std::uint8_t* data, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) r.byte(data[i]);
 }
 
-// The same for a record's collected bytes, at most 16 in a buffer of 16:
+// The same for a record's collected bytes, at most 16 in a buffer of 32:
 // all sixteen are turned into hex at once (the text has room for them),
 // and only the first `count` count.
-void collectedBytes(RecordText& r, const std::uint8_t (&data)[16], std::size_t count) {
+void collectedBytes(RecordText& r, const std::uint8_t (&data)[32], std::size_t count) {
 #if defined(__SSE2__)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
   const __m128i low4 = _mm_set1_epi8(0x0F);
@@ -100,7 +100,7 @@ std::size_t intelRecord(char* text, std::uint8_t type, std::uint16_t address, co
   r.byte(static_cast<std::uint8_t>(count));
   r.word(address);
   r.byte(type);
-  if constexpr (std::is_same_v<Data, std::uint8_t[16]>) {
+  if constexpr (std::is_same_v<Data, std::uint8_t[32]>) {
     collectedBytes(r, data, count);
   } else {
     dataBytes(r, data, count);
@@ -119,7 +119,7 @@ std::size_t sRecord(char* text, const char* type, std::uint16_t address, const D
   r.mark(type);
   r.byte(static_cast<std::uint8_t>(count + 3));
   r.word(address);
-  if constexpr (std::is_same_v<Data, std::uint8_t[16]>) {
+  if constexpr (std::is_same_v<Data, std::uint8_t[32]>) {
     collectedBytes(r, data, count);
   } else {
     dataBytes(r, data, count);
@@ -204,12 +204,12 @@ void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t lengt
     flushObjectRecord();
     objectAddress_ = address;
   }
-  if (pending_ + length < kRecordBytes && objectAddress_ + length < 0x10000u) {
-    // The common case: a few bytes that leave the record neither full nor
-    // at the top of memory.
+  if (length <= kRecordBytes && objectAddress_ + length < 0x10000u) {
+    // The common case: a few bytes that do not reach the top of memory.
+    // They go after the collected ones, in a few overlapping moves (no
+    // loop whose end depends on the length); when they fill the record,
+    // it is written and what is past it starts the next one.
     if (pending_ == 0) recordAddress_ = objectAddress_;
-    // Two overlapping moves of 8, 4 or 2 bytes, or one: no loop whose end
-    // depends on the length.
     std::uint8_t* const to = record_ + pending_;
     if (length >= 8) {
       std::memcpy(to, bytes, 8);
@@ -224,6 +224,14 @@ void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t lengt
     }
     pending_ = static_cast<std::uint16_t>(pending_ + length);
     objectAddress_ = static_cast<std::uint16_t>(objectAddress_ + length);
+    if (pending_ >= kRecordBytes) {
+      const std::uint16_t past = static_cast<std::uint16_t>(pending_ - kRecordBytes);
+      pending_ = kRecordBytes;
+      writeDataRecord();
+      std::memcpy(record_, record_ + kRecordBytes, kRecordBytes);
+      pending_ = past;
+      recordAddress_ = static_cast<std::uint16_t>(objectAddress_ - past);
+    }
     return;
   }
   while (length > 0) {

@@ -142,6 +142,40 @@ TEST_F(ObjectWriterTest, RecordsOfEveryLengthReadBackWithTheirChecksums) {
   }
 }
 
+// Lines of 1 to 16 bytes one after the other: the records hold 16 bytes
+// each whatever the lines' lengths, the last one the rest.
+TEST_F(ObjectWriterTest, LinesRunOnAcrossFullRecords) {
+  std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> lines;
+  std::uint16_t address = 0x2000;
+  std::uint8_t value = 0;
+  for (int length = 1; length <= 16; ++length) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < length; ++i) bytes.push_back(value++);
+    lines.push_back({address, bytes});
+    address = static_cast<std::uint16_t>(address + length);
+  }
+  const std::string file = write("run.s19", ObjectFormat::kSRecord, lines);
+  const std::vector<std::string> records = recordLines(file);
+  ASSERT_EQ(records.size(), 2u + 9u);  // S0, 136 bytes in 9 records, S9
+  for (int r = 1; r <= 8; ++r) {
+    char head[16];
+    std::snprintf(head, sizeof head, "S113%04X", 0x2000 + 16 * (r - 1));
+    EXPECT_EQ(records[r].substr(0, 8), head);
+  }
+  EXPECT_EQ(records[9].substr(0, 8), "S10B2080");  // 8 bytes at $2080
+  const tools::CommandResult dump = run("srec_cat '" + file +
+                                        "' -motorola -offset -0x2000 -o - -binary | od -An -v -tx1");
+  std::string expected;
+  for (int b = 0; b < 136; ++b) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, " %02x", b);
+    expected += hex;
+    if (b % 16 == 15) expected += "\n";
+  }
+  expected += "\n";
+  EXPECT_EQ(dump.output, expected);
+}
+
 TEST_F(ObjectWriterTest, ReservedSpaceStartsANewRecord) {
   // Two code bytes, DS 4 (flush, advance), two more code bytes.
   const std::string file = path("ds.hex");
