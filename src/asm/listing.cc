@@ -183,10 +183,20 @@ void ListingWriter::flushBuffer() {
   buffered_ = 0;
 }
 
+void ListingWriter::makeRoom(std::size_t length) {
+  const std::size_t whole = buffered_ / kWriteBlock * kWriteBlock;
+  if (whole > 0) {
+    if (!file_.write(buffer_.get(), whole)) writeFailed_ = true;
+    std::memmove(buffer_.get(), buffer_.get() + whole, buffered_ - whole);
+    buffered_ -= whole;
+  }
+  if (buffered_ + length > kBufferSize) flushBuffer();
+}
+
 void ListingWriter::writeRaw(std::string_view text) {
   if (buffered_ + text.size() + 2 > kBufferSize) {
-    flushBuffer();
-    if (text.size() + 2 > kBufferSize) {  // longer than the whole buffer
+    makeRoom(text.size() + 2);
+    if (buffered_ + text.size() + 2 > kBufferSize) {  // longer than the whole buffer
       if (!file_.write(text.data(), text.size())) writeFailed_ = true;
       text = {};
     }
@@ -202,7 +212,7 @@ char* ListingWriter::lineSpaceElsewhere(std::size_t length) {
     scratch_.resize(length);
     return scratch_.data();
   }
-  flushBuffer();
+  makeRoom(length + 2);
   return buffer_.get() + buffered_;
 }
 
@@ -237,7 +247,7 @@ void ListingWriter::writeWrappedLine(std::string_view line) {
     if (linesOnPage_ + 3 >= pageLength_ || forceNewPage_) writePageHeader();
     const std::size_t width = pageWidth_;
     const std::size_t rest = n - from;
-    if (buffered_ + width + 2 + 16 > kBufferSize) flushBuffer();
+    if (buffered_ + width + 2 + 16 > kBufferSize) makeRoom(width + 2 + 16);
     char* const out = buffer_.get() + buffered_;
     std::memset(out, ' ', indent);
     if (indent + rest <= width) {

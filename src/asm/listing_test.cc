@@ -257,6 +257,35 @@ TEST_F(ListingTest, BuiltLinesWrapAndBreakLikeWrittenLines) {
   EXPECT_GT(number, 1000);
 }
 
+// A listing of several output blocks, with a line longer than the whole
+// buffer among them: every line arrives once, in order.
+TEST_F(ListingTest, LinesAcrossManyOutputBlocksArriveInOrder) {
+  ASSERT_TRUE(writer_.setPageLength(65535));
+  ASSERT_TRUE(writer_.setPageWidth(65535));
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 9000; ++i) {
+    const std::string text = "L" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'q');
+    writer_.listPlainLine(0, false, false, text);
+    const std::string number = std::to_string(i);
+    expected.push_back(std::string(16 + 4 - number.size(), ' ') + number + "  " + text);
+    if (i == 4000) {
+      // 65535 characters, then a continuation of the rest of 300000.
+      const std::string huge(300000, 'h');
+      writer_.writeListingLine(huge, false);
+      expected.push_back(huge.substr(0, 65535));
+      for (std::size_t at = 65535; at < huge.size();) {
+        const std::size_t piece = std::min<std::size_t>(65535 - 29, huge.size() - at);
+        const std::size_t lead = huge.size() - at > 65535 - 29 ? 29 : 65535 - piece;
+        expected.push_back(std::string(lead, ' ') + huge.substr(at, piece));
+        at += piece;
+      }
+    }
+  }
+  const std::vector<std::string> got = lines();
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "line " << i;
+}
+
 TEST_F(ListingTest, FiveDigitLineNumbersPushTheTextRight) {
   ASSERT_TRUE(writer_.setPageLength(65535));
   for (int i = 1; i < 9999; ++i) writer_.listPlainLine(0, false, false, "x");
