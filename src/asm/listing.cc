@@ -16,6 +16,8 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::string_view kFatalBanner = " ***** FATAL ERROR ***** ASSEMBLY ABORTED *****";
 // Continuation lines of a wrapped line start with this many blanks.
 constexpr std::size_t kContinuationIndent = 29;
+constexpr char kBlanks[33] = "                                ";
+static_assert(kBlanks[31] == ' ');
 
 // The two hex digits of every byte value.
 struct HexPairs {
@@ -249,7 +251,11 @@ void ListingWriter::writeWrappedLine(std::string_view line) {
     const std::size_t rest = n - from;
     if (buffered_ + width + 2 + 16 > kBufferSize) makeRoom(width + 2 + 16);
     char* const out = buffer_.get() + buffered_;
-    std::memset(out, ' ', indent);
+    if (indent <= 32) {
+      std::memcpy(out, kBlanks, 32);  // the text is copied over the rest
+    } else {
+      std::memset(out, ' ', indent);
+    }
     if (indent + rest <= width) {
       copyText(out + indent, text + from, rest);
       out[indent + rest] = '\r';
