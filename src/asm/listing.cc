@@ -287,17 +287,41 @@ void ListingWriter::writeWrappedLine(std::string_view line) {
 }
 
 void ListingWriter::writePageHeader() {
-  writeRaw("\f");
-  linesOnPage_ = 5;
-  writeRaw("");
   char digits[8];
   const auto end = std::to_chars(digits, digits + sizeof digits, pageNumber_).ptr;
-  pageTitle_.assign(titlePrefix_);  // not scratch_: it may hold the line waiting for this page
-  pageTitle_.append(digits, end);
-  writeRaw(pageTitle_);
-  writeRaw(headerText_);
-  writeRaw(subheaderText_);
-  writeRaw("");
+  const auto count = static_cast<std::size_t>(end - digits);
+  // Form feed, empty line, title with the page number, header, subheader,
+  // empty line.
+  const std::size_t total =
+      5 + titlePrefix_.size() + count + 2 + headerText_.size() + 2 + subheaderText_.size() + 4;
+  if (total <= kBufferSize) {
+    // The usual case, in one piece in the buffer.
+    if (buffered_ + total > kBufferSize) makeRoom(total);
+    char* out = buffer_.get() + buffered_;
+    auto put = [&out](const char* text, std::size_t n) {
+      std::memcpy(out, text, n);
+      out += n;
+    };
+    put("\f\r\n\r\n", 5);
+    put(titlePrefix_.data(), titlePrefix_.size());
+    put(digits, count);
+    put("\r\n", 2);
+    put(headerText_.data(), headerText_.size());
+    put("\r\n", 2);
+    put(subheaderText_.data(), subheaderText_.size());
+    put("\r\n\r\n", 4);
+    buffered_ = static_cast<std::size_t>(out - buffer_.get());
+  } else {
+    writeRaw("\f");
+    writeRaw("");
+    pageTitle_.assign(titlePrefix_);  // not scratch_: it may hold the line waiting for this page
+    pageTitle_.append(digits, end);
+    writeRaw(pageTitle_);
+    writeRaw(headerText_);
+    writeRaw(subheaderText_);
+    writeRaw("");
+  }
+  linesOnPage_ = 5;
   ++pageNumber_;
   forceNewPage_ = false;
 }
