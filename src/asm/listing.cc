@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "asm/cycle_table.h"
 #include "asm/opcode_table.h"
@@ -268,12 +271,24 @@ void ListingWriter::writeWrappedLine(std::string_view line) {
     // width - 8 (1-based), else hard after width characters. Those
     // positions lie past the indent (width - 8 >= 30).
     std::size_t cut = width;
+#if defined(__SSE2__)
+    // The 16 characters up to position width, which all lie in the text
+    // (a continuation's cut comes at least width - 8 characters after the
+    // start of the text): bit j stands for position width - 15 + j.
+    const char* const last16 = text + from + width - 16 - indent;
+    const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(last16)),
+                            _mm_set1_epi8(' ')))) &
+                        0xFF80u;  // positions width - 8 to width
+    if (blanks != 0) cut = width - 15 + static_cast<std::size_t>(31 - __builtin_clz(blanks));
+#else
     for (std::size_t position = width; position + 8 >= width; --position) {
       if (text[from + position - 1 - indent] == ' ') {
         cut = position;
         break;
       }
     }
+#endif
     const std::size_t taken = cut - indent;
     copyText(out + indent, text + from, taken);
     out[cut] = '\r';
