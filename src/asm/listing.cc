@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "asm/cycle_table.h"
 #include "asm/opcode_table.h"
@@ -16,6 +19,8 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::string_view kFatalBanner = " ***** FATAL ERROR ***** ASSEMBLY ABORTED *****";
 // Continuation lines of a wrapped line start with this many blanks.
 constexpr std::size_t kContinuationIndent = 29;
+constexpr char kBlanks[33] = "                                ";
+static_assert(kBlanks[31] == ' ');
 
 // The two hex digits of every byte value.
 struct HexPairs {
@@ -183,10 +188,20 @@ void ListingWriter::flushBuffer() {
   buffered_ = 0;
 }
 
+void ListingWriter::makeRoom(std::size_t length) {
+  const std::size_t whole = buffered_ / kWriteBlock * kWriteBlock;
+  if (whole > 0) {
+    if (!file_.write(buffer_.get(), whole)) writeFailed_ = true;
+    std::memmove(buffer_.get(), buffer_.get() + whole, buffered_ - whole);
+    buffered_ -= whole;
+  }
+  if (buffered_ + length > kBufferSize) flushBuffer();
+}
+
 void ListingWriter::writeRaw(std::string_view text) {
   if (buffered_ + text.size() + 2 > kBufferSize) {
-    flushBuffer();
-    if (text.size() + 2 > kBufferSize) {  // longer than the whole buffer
+    makeRoom(text.size() + 2);
+    if (buffered_ + text.size() + 2 > kBufferSize) {  // longer than the whole buffer
       if (!file_.write(text.data(), text.size())) writeFailed_ = true;
       text = {};
     }
@@ -202,11 +217,16 @@ char* ListingWriter::lineSpaceElsewhere(std::size_t length) {
     scratch_.resize(length);
     return scratch_.data();
   }
-  flushBuffer();
+  makeRoom(length + 2);
   return buffer_.get() + buffered_;
 }
 
 bool ListingWriter::writeMovedLine(std::string_view line, bool numbered) {
+  if (line.size() <= kLocalLine && file_.isOpen()) {
+    if (numbered && droppedByFullStop(line)) return false;
+    writeWrappedLine(line);
+    return true;
+  }
   // A page header would be written over the line: move it out of the way.
   if (line.data() == buffer_.get() + buffered_) {
     scratch_.assign(line);
@@ -215,18 +235,108 @@ bool ListingWriter::writeMovedLine(std::string_view line, bool numbered) {
   return writeListingLine(line, numbered);
 }
 
+void ListingWriter::writeWrappedLine(std::string_view line) {
+  // The line may lie where its pieces and a page header will go.
+  char text[kLocalLine + 16];
+  const std::size_t n = line.size();
+  copyText(text, line.data(), n);
+  // The piece to write: `indent` blanks, then the text from `from` on. A
+  // continuation is the indent of 29 blanks and the rest of the text, or
+  // more blanks in front of a short rest, so that it ends at the right
+  // margin; the cut is searched for in positions past the indent.
+  std::size_t from = 0;
+  std::size_t indent = 0;
+  for (;;) {
+    // `>=` rather than `==`: a PAGELENGTH lowered below the lines already
+    // on the page breaks at the next line instead of never again.
+    if (linesOnPage_ + 3 >= pageLength_ || forceNewPage_) writePageHeader();
+    const std::size_t width = pageWidth_;
+    const std::size_t rest = n - from;
+    if (buffered_ + width + 2 + 16 > kBufferSize) makeRoom(width + 2 + 16);
+    char* const out = buffer_.get() + buffered_;
+    if (indent <= 32) {
+      std::memcpy(out, kBlanks, 32);  // the text is copied over the rest
+    } else {
+      std::memset(out, ' ', indent);
+    }
+    if (indent + rest <= width) {
+      copyText(out + indent, text + from, rest);
+      out[indent + rest] = '\r';
+      out[indent + rest + 1] = '\n';
+      buffered_ += indent + rest + 2;
+      ++linesOnPage_;
+      return;
+    }
+    // Break after the rightmost blank among positions width down to
+    // width - 8 (1-based), else hard after width characters. Those
+    // positions lie past the indent (width - 8 >= 30).
+    std::size_t cut = width;
+#if defined(__SSE2__)
+    // The 16 characters up to position width, which all lie in the text
+    // (a continuation's cut comes at least width - 8 characters after the
+    // start of the text): bit j stands for position width - 15 + j.
+    const char* const last16 = text + from + width - 16 - indent;
+    const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(last16)),
+                            _mm_set1_epi8(' ')))) &
+                        0xFF80u;  // positions width - 8 to width
+    if (blanks != 0) cut = width - 15 + static_cast<std::size_t>(31 - __builtin_clz(blanks));
+#else
+    for (std::size_t position = width; position + 8 >= width; --position) {
+      if (text[from + position - 1 - indent] == ' ') {
+        cut = position;
+        break;
+      }
+    }
+#endif
+    const std::size_t taken = cut - indent;
+    copyText(out + indent, text + from, taken);
+    out[cut] = '\r';
+    out[cut + 1] = '\n';
+    buffered_ += cut + 2;
+    ++linesOnPage_;
+    from += taken;
+    const std::size_t remainder = n - from;
+    indent = kContinuationIndent + remainder > width ? kContinuationIndent : width - remainder;
+  }
+}
+
 void ListingWriter::writePageHeader() {
-  writeRaw("\f");
-  linesOnPage_ = 5;
-  writeRaw("");
   char digits[8];
   const auto end = std::to_chars(digits, digits + sizeof digits, pageNumber_).ptr;
-  pageTitle_.assign(titlePrefix_);  // not scratch_: it may hold the line waiting for this page
-  pageTitle_.append(digits, end);
-  writeRaw(pageTitle_);
-  writeRaw(headerText_);
-  writeRaw(subheaderText_);
-  writeRaw("");
+  const auto count = static_cast<std::size_t>(end - digits);
+  // Form feed, empty line, title with the page number, header, subheader,
+  // empty line.
+  const std::size_t total =
+      5 + titlePrefix_.size() + count + 2 + headerText_.size() + 2 + subheaderText_.size() + 4;
+  if (total <= kBufferSize) {
+    // The usual case, in one piece in the buffer.
+    if (buffered_ + total > kBufferSize) makeRoom(total);
+    char* out = buffer_.get() + buffered_;
+    auto put = [&out](const char* text, std::size_t n) {
+      std::memcpy(out, text, n);
+      out += n;
+    };
+    put("\f\r\n\r\n", 5);
+    put(titlePrefix_.data(), titlePrefix_.size());
+    put(digits, count);
+    put("\r\n", 2);
+    put(headerText_.data(), headerText_.size());
+    put("\r\n", 2);
+    put(subheaderText_.data(), subheaderText_.size());
+    put("\r\n\r\n", 4);
+    buffered_ = static_cast<std::size_t>(out - buffer_.get());
+  } else {
+    writeRaw("\f");
+    writeRaw("");
+    pageTitle_.assign(titlePrefix_);  // not scratch_: it may hold the line waiting for this page
+    pageTitle_.append(digits, end);
+    writeRaw(pageTitle_);
+    writeRaw(headerText_);
+    writeRaw(subheaderText_);
+    writeRaw("");
+  }
+  linesOnPage_ = 5;
   ++pageNumber_;
   forceNewPage_ = false;
 }

@@ -137,11 +137,28 @@ class ListingWriter {
     return writeMovedLine(line, numbered);
   }
   bool writeMovedLine(std::string_view line, bool numbered);
+  // writeListingLine for a line that needs wrapping or a page header
+  // first, of at most kLocalLine characters: the pieces are written into
+  // the output buffer straight from a copy of the line, the continuations
+  // never built as text of their own.
+  static constexpr std::size_t kLocalLine = 512;
+  void writeWrappedLine(std::string_view line);
   // One line and its CR LF into the output buffer.
   void writeRaw(std::string_view text);
   void flushBuffer();
+  // Room for `length` more bytes in the output buffer. The file is written
+  // in whole blocks of kWriteBlock bytes at multiples of kWriteBlock, which
+  // the system stores with less work than writes of odd sizes at odd
+  // places (about a tenth less for a large listing); the bytes past the
+  // last whole block stay in the buffer. When that leaves too little room,
+  // everything is written.
+  void makeRoom(std::size_t length);
 
-  static constexpr std::size_t kBufferSize = 1 << 18;
+  static constexpr std::size_t kWriteBlock = 1 << 18;
+  // A block and room for the line that completes it.
+  static constexpr std::size_t kBufferSize = kWriteBlock + 4096;
+  // A piece of a wrapped line is at most one page width (16 bits) long.
+  static_assert(kBufferSize > 65535 + 2 + 16);
   // The column (1-based) where a listed line's source text starts without
   // and with the cycle column; a full stop there keeps the line out of the
   // listing.

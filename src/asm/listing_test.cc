@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory_resource>
@@ -195,6 +196,94 @@ TEST_F(ListingTest, ContinuationLongerThanTheWidthWrapsAgain) {
   for (int i = 0; i < 5; ++i) expected.push_back(std::string(29, ' ') + std::string(11, 'z'));
   expected.push_back(std::string(35, ' ') + std::string(5, 'z'));
   EXPECT_THAT(lines(), ElementsAreArray(expected));
+}
+
+// Lines built in the output buffer are wrapped, paged and dropped there;
+// writeListingLine does the same from the text. Both must give the same
+// file for lines of every length, blanks and full stops in varied places,
+// page widths from the least on, and pages short enough to break often.
+TEST_F(ListingTest, BuiltLinesWrapAndBreakLikeWrittenLines) {
+  ListingWriter written;
+  std::string error;
+  ASSERT_TRUE(written.createListingFile(dir_ + "/WRITTEN.LST", "/some/dir/TEST.ASM", kWhen, &error))
+      << error;
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const std::uint16_t widths[] = {38, 39, 40, 47, 60, 79, 80, 100, 132};
+  const std::uint16_t lengths[] = {9, 10, 13, 66};
+  int number = 1;
+  for (int round = 0; round < 36; ++round) {
+    const std::uint16_t width = widths[round % 9];
+    const std::uint16_t length = lengths[round / 9];
+    ASSERT_TRUE(writer_.setPageWidth(width));
+    ASSERT_TRUE(written.setPageWidth(width));
+    ASSERT_TRUE(writer_.setPageLength(length));
+    ASSERT_TRUE(written.setPageLength(length));
+    if (round % 5 == 0) {
+      writer_.pageDirective();
+      written.pageDirective();
+    }
+    for (int line = 0; line < 40; ++line) {
+      std::string text;
+      const std::uint32_t size = next(4) == 0 ? next(300) : next(120);
+      for (std::uint32_t i = 0; i < size; ++i) {
+        const std::uint32_t pick = next(12);
+        text += pick == 0 ? ' ' : pick == 1 && next(8) == 0 ? '.' : static_cast<char>('a' + pick);
+      }
+      if (!text.empty() && text.back() == ' ') text.back() = 'z';  // the writer drops trailing blanks
+      writer_.listPlainLine(0, false, false, text);
+      std::string digits = std::to_string(number);
+      const std::string built = std::string(16, ' ') + std::string(4 - digits.size(), ' ') + digits +
+                                "  " + text;
+      if (written.writeListingLine(built, true)) ++number;
+    }
+  }
+  const std::vector<std::string> got = lines();
+  ASSERT_TRUE(written.closeListingFile(&error)) << error;
+  std::ifstream in(dir_ + "/WRITTEN.LST", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string built;
+  for (const std::string& line : got) built += line + "\r\n";
+  const std::string expected = s.str();
+  const auto differ = std::mismatch(built.begin(), built.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(differ.first == built.end() && differ.second == expected.end())
+      << "first difference at byte " << (differ.first - built.begin()) << ": built \""
+      << built.substr(static_cast<std::size_t>(differ.first - built.begin()), 80) << "\" written \""
+      << expected.substr(static_cast<std::size_t>(differ.second - expected.begin()), 80) << "\"";
+  EXPECT_GT(number, 1000);
+}
+
+// A listing of several output blocks, with a line longer than the whole
+// buffer among them: every line arrives once, in order.
+TEST_F(ListingTest, LinesAcrossManyOutputBlocksArriveInOrder) {
+  ASSERT_TRUE(writer_.setPageLength(65535));
+  ASSERT_TRUE(writer_.setPageWidth(65535));
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 9000; ++i) {
+    const std::string text = "L" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'q');
+    writer_.listPlainLine(0, false, false, text);
+    const std::string number = std::to_string(i);
+    expected.push_back(std::string(16 + 4 - number.size(), ' ') + number + "  " + text);
+    if (i == 4000) {
+      // 65535 characters, then a continuation of the rest of 300000.
+      const std::string huge(300000, 'h');
+      writer_.writeListingLine(huge, false);
+      expected.push_back(huge.substr(0, 65535));
+      for (std::size_t at = 65535; at < huge.size();) {
+        const std::size_t piece = std::min<std::size_t>(65535 - 29, huge.size() - at);
+        const std::size_t lead = huge.size() - at > 65535 - 29 ? 29 : 65535 - piece;
+        expected.push_back(std::string(lead, ' ') + huge.substr(at, piece));
+        at += piece;
+      }
+    }
+  }
+  const std::vector<std::string> got = lines();
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "line " << i;
 }
 
 TEST_F(ListingTest, FiveDigitLineNumbersPushTheTextRight) {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/file_names.h"
 
@@ -51,15 +55,56 @@ struct RecordText {
   }
 };
 
+// The data bytes of a record: their hex pairs and their sum.
+void dataBytes(RecordText& r, const std::uint8_t* data, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) r.byte(data[i]);
+}
+
+// The same for a record's collected bytes, at most 16 in a buffer of 32:
+// all sixteen are turned into hex at once (the text has room for them),
+// and only the first `count` count.
+void collectedBytes(RecordText& r, const std::uint8_t (&data)[32], std::size_t count) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), low4);
+  const __m128i low = _mm_and_si128(v, low4);
+  // A nibble n becomes '0' + n, or 'A' + n - 10 from 10 on.
+  auto digits = [](__m128i n) {
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+    return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letter);
+  };
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(r.text + r.length), digits(_mm_unpacklo_epi8(high, low)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(r.text + r.length + 16),
+                   digits(_mm_unpackhi_epi8(high, low)));
+  r.length += 2 * count;
+  // The sum of the counted bytes: the others masked off, then summed in two
+  // halves of eight.
+  alignas(16) static constexpr std::uint8_t kIndex[16] = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                           8, 9, 10, 11, 12, 13, 14, 15};
+  const __m128i counted = _mm_cmplt_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kIndex)),
+                                         _mm_set1_epi8(static_cast<char>(count)));
+  const __m128i sums = _mm_sad_epu8(_mm_and_si128(v, counted), _mm_setzero_si128());
+  r.sum += static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+#else
+  dataBytes(r, data, count);
+#endif
+}
+
 // :LL AAAA TT DD... CC   with CC = two's complement of the sum of the rest.
-std::size_t intelRecord(char* text, std::uint8_t type, std::uint16_t address,
-                        const std::uint8_t* data, std::size_t count) {
+template <typename Data>
+std::size_t intelRecord(char* text, std::uint8_t type, std::uint16_t address, const Data& data,
+                        std::size_t count) {
   RecordText r{text};
   r.mark(":");
   r.byte(static_cast<std::uint8_t>(count));
   r.word(address);
   r.byte(type);
-  for (std::size_t i = 0; i < count; ++i) r.byte(data[i]);
+  if constexpr (std::is_same_v<Data, std::uint8_t[32]>) {
+    collectedBytes(r, data, count);
+  } else {
+    dataBytes(r, data, count);
+  }
   r.byte(static_cast<std::uint8_t>(-r.sum));
   r.end();
   return r.length;
@@ -67,17 +112,24 @@ std::size_t intelRecord(char* text, std::uint8_t type, std::uint16_t address,
 
 // Sn LL AAAA DD... CC   with LL counting address, data and checksum bytes,
 // and CC = ones' complement of the low byte of the sum of LL, AAAA, DD.
-std::size_t sRecord(char* text, const char* type, std::uint16_t address,
-                    const std::uint8_t* data, std::size_t count) {
+template <typename Data>
+std::size_t sRecord(char* text, const char* type, std::uint16_t address, const Data& data,
+                    std::size_t count) {
   RecordText r{text};
   r.mark(type);
   r.byte(static_cast<std::uint8_t>(count + 3));
   r.word(address);
-  for (std::size_t i = 0; i < count; ++i) r.byte(data[i]);
+  if constexpr (std::is_same_v<Data, std::uint8_t[32]>) {
+    collectedBytes(r, data, count);
+  } else {
+    dataBytes(r, data, count);
+  }
   r.byte(static_cast<std::uint8_t>(~r.sum));
   r.end();
   return r.length;
 }
+
+constexpr const std::uint8_t* kNoData = nullptr;
 
 }  // namespace
 
@@ -108,8 +160,8 @@ bool ObjectWriter::createObjectFile(const std::string& path, ObjectFormat format
   if (format_ == ObjectFormat::kSRecord) {
     const std::string_view name = platform::fileNamePart(path).substr(0, kHeaderNameLimit);
     char header[kLongestRecordText];
-    writeText(header, sRecord(header, "S0", 0, reinterpret_cast<const std::uint8_t*>(name.data()),
-                              name.size()));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
+    writeText(header, sRecord(header, "S0", 0, bytes, name.size()));
   }
   return true;
 }
@@ -152,12 +204,12 @@ void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t lengt
     flushObjectRecord();
     objectAddress_ = address;
   }
-  if (pending_ + length < kRecordBytes && objectAddress_ + length < 0x10000u) {
-    // The common case: a few bytes that leave the record neither full nor
-    // at the top of memory.
+  if (length <= kRecordBytes && objectAddress_ + length < 0x10000u) {
+    // The common case: a few bytes that do not reach the top of memory.
+    // They go after the collected ones, in a few overlapping moves (no
+    // loop whose end depends on the length); when they fill the record,
+    // it is written and what is past it starts the next one.
     if (pending_ == 0) recordAddress_ = objectAddress_;
-    // Two overlapping moves of 8, 4 or 2 bytes, or one: no loop whose end
-    // depends on the length.
     std::uint8_t* const to = record_ + pending_;
     if (length >= 8) {
       std::memcpy(to, bytes, 8);
@@ -172,6 +224,14 @@ void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t lengt
     }
     pending_ = static_cast<std::uint16_t>(pending_ + length);
     objectAddress_ = static_cast<std::uint16_t>(objectAddress_ + length);
+    if (pending_ >= kRecordBytes) {
+      const std::uint16_t past = static_cast<std::uint16_t>(pending_ - kRecordBytes);
+      pending_ = kRecordBytes;
+      writeDataRecord();
+      std::memcpy(record_, record_ + kRecordBytes, kRecordBytes);
+      pending_ = past;
+      recordAddress_ = static_cast<std::uint16_t>(objectAddress_ - past);
+    }
     return;
   }
   while (length > 0) {
@@ -195,8 +255,8 @@ bool ObjectWriter::finishObjectFile(std::string* error) {
   if (!file_.isOpen()) return true;
   flushObjectRecord();
   char end[kLongestRecordText];
-  writeText(end, format_ == ObjectFormat::kIntelHex ? intelRecord(end, 0x01, 0, nullptr, 0)
-                                                    : sRecord(end, "S9", 0, nullptr, 0));
+  writeText(end, format_ == ObjectFormat::kIntelHex ? intelRecord(end, 0x01, 0, kNoData, 0)
+                                                    : sRecord(end, "S9", 0, kNoData, 0));
   flushBuffer();
   if (writeFailed_ || !file_.finish(nullptr)) {
     file_.discard();

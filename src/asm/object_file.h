@@ -105,7 +105,8 @@ class ObjectWriter {
   std::uint16_t objectAddress_ = 0;
   std::uint16_t recordAddress_ = 0;
   std::uint16_t pending_ = 0;
-  std::uint8_t record_[kRecordBytes] = {};
+  // The collected bytes, and room for a line's bytes past a full record.
+  std::uint8_t record_[2 * kRecordBytes] = {};
   bool writeFailed_ = false;
 };
 

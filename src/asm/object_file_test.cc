@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "asm/tool_runner.h"
@@ -97,6 +98,75 @@ TEST_F(ObjectWriterTest, RecordsHoldSixteenBytes) {
                                  "' -intel -offset -0x100 -o - -binary | od -An -v -tx1");
   std::string expected;
   for (int b = 0; b < 40; ++b) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, " %02x", b);
+    expected += hex;
+    if (b % 16 == 15) expected += "\n";
+  }
+  expected += "\n";
+  EXPECT_EQ(dump.output, expected);
+}
+
+// Records of every length from 1 to 16 bytes, with bytes whose digits lie
+// on both sides of 9/A, in both formats: the independent reader checks every
+// checksum and gives back every byte at its address.
+TEST_F(ObjectWriterTest, RecordsOfEveryLengthReadBackWithTheirChecksums) {
+  const std::uint8_t values[] = {0x00, 0x09, 0x0A, 0x90, 0x9A, 0xA9, 0xAF, 0xFA, 0xFF, 0x5C, 0x3E};
+  std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> lines;
+  std::string expected;
+  int v = 0;
+  for (int length = 1; length <= 16; ++length) {
+    // Each run at an address of its own, so that it is one record.
+    const auto address = static_cast<std::uint16_t>(0x1000 * (length - 1) + 3 * length);
+    std::vector<std::uint8_t> bytes;
+    char at[16];
+    std::snprintf(at, sizeof at, "@%08X", address);
+    expected += at;
+    for (int i = 0; i < length; ++i) {
+      bytes.push_back(values[v++ % sizeof values]);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, " %02X", bytes.back());
+      expected += hex;
+    }
+    expected += "\n";
+    lines.push_back({address, bytes});
+  }
+  for (const auto& [name, format, option] :
+       {std::tuple{"all.hex", ObjectFormat::kIntelHex, "-intel"},
+        std::tuple{"all.s19", ObjectFormat::kSRecord, "-motorola"}}) {
+    const std::string file = write(name, format, lines);
+    EXPECT_EQ(recordLines(file).size(), format == ObjectFormat::kIntelHex ? 17u : 18u);
+    const tools::CommandResult dump =
+        run("srec_cat '" + file + "' " + option + " -o - -vmem 8 | grep -v '^/'");
+    EXPECT_EQ(dump.output, expected) << name;
+  }
+}
+
+// Lines of 1 to 16 bytes one after the other: the records hold 16 bytes
+// each whatever the lines' lengths, the last one the rest.
+TEST_F(ObjectWriterTest, LinesRunOnAcrossFullRecords) {
+  std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> lines;
+  std::uint16_t address = 0x2000;
+  std::uint8_t value = 0;
+  for (int length = 1; length <= 16; ++length) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < length; ++i) bytes.push_back(value++);
+    lines.push_back({address, bytes});
+    address = static_cast<std::uint16_t>(address + length);
+  }
+  const std::string file = write("run.s19", ObjectFormat::kSRecord, lines);
+  const std::vector<std::string> records = recordLines(file);
+  ASSERT_EQ(records.size(), 2u + 9u);  // S0, 136 bytes in 9 records, S9
+  for (int r = 1; r <= 8; ++r) {
+    char head[16];
+    std::snprintf(head, sizeof head, "S113%04X", 0x2000 + 16 * (r - 1));
+    EXPECT_EQ(records[r].substr(0, 8), head);
+  }
+  EXPECT_EQ(records[9].substr(0, 8), "S10B2080");  // 8 bytes at $2080
+  const tools::CommandResult dump = run("srec_cat '" + file +
+                                        "' -motorola -offset -0x2000 -o - -binary | od -An -v -tx1");
+  std::string expected;
+  for (int b = 0; b < 136; ++b) {
     char hex[8];
     std::snprintf(hex, sizeof hex, " %02x", b);
     expected += hex;
