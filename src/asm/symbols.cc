@@ -16,6 +16,7 @@ std::string_view trimmedName(const Name& name) {
 
 void SymbolTable::reset(std::pmr::memory_resource* arena) {
   recent_.fill(nullptr);
+  large_.release();
   arena_ = arena;
   slots_ = nullptr;
   capacity_ = 0;
@@ -127,14 +128,19 @@ void SymbolTable::flushPending() {
   pendingCount_ = 0;
 }
 
+void* SymbolTable::memory(std::size_t bytes, std::size_t alignment) {
+  if (capacity_ >= kLargeSlots) {
+    if (void* block = large_.allocate(bytes, alignment)) return block;
+  }
+  return arena_->allocate(bytes, alignment);
+}
+
 void SymbolTable::grow() {
   capacity_ = capacity_ == 0 ? 256 : capacity_ * 2;
-  slots_ = static_cast<std::uint32_t*>(
-      arena_->allocate(sizeof(std::uint32_t) * capacity_, alignof(std::uint32_t)));
+  slots_ = static_cast<std::uint32_t*>(memory(sizeof(std::uint32_t) * capacity_, alignof(std::uint32_t)));
   std::fill(slots_, slots_ + capacity_, 0u);
   const std::size_t words = std::size_t{capacity_} * 8 / 64;
-  filter_ = static_cast<std::uint64_t*>(
-      arena_->allocate(sizeof(std::uint64_t) * words, alignof(std::uint64_t)));
+  filter_ = static_cast<std::uint64_t*>(memory(sizeof(std::uint64_t) * words, alignof(std::uint64_t)));
   std::fill(filter_, filter_ + words, std::uint64_t{0});
   filterShift_ = 64 - std::countr_zero(std::uint64_t{capacity_} * 8);
   // The nodes in their order, each with its hash (the pending ones too): no
@@ -166,7 +172,7 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   }
   if ((index & (kBlockNodes - 1)) == 0) {
     blocks_[index >> kBlockShift] =
-        new (arena_->allocate(sizeof(NodeBlock), alignof(NodeBlock))) NodeBlock;
+        new (memory(sizeof(NodeBlock), alignof(NodeBlock))) NodeBlock;
   }
   SymbolNode* created = &node(index);
   *created = SymbolNode{name, value, hash};
