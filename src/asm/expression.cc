@@ -1,6 +1,8 @@
 #include "asm/expression.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string_view>
 
 #include "asm/numbers.h"
@@ -248,13 +250,22 @@ int precedenceClass(char c) {
 bool evaluateFlat(RunState& run, std::string_view text) {
   constexpr int kMostTerms = 8;
   const std::size_t n = text.size();
+  if (n > 64) return false;  // longer than the mask below: the scan decides
+  // Where the terms end, found without a branch on each character: a bit
+  // for every character that is not part of a term. Only those places are
+  // then looked at, in order.
+  std::uint64_t boundaries = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    boundaries |= std::uint64_t{kBrace.kind[static_cast<unsigned char>(text[i])] != kTermCharacter} << i;
+  }
   std::size_t ends[kMostTerms];  // where each term ends: at its operator, the last at '}'
   int terms = 0;
   std::size_t start = 1;
-  for (std::size_t i = 1;; ++i) {
-    if (i >= n) return false;  // no closing brace
+  for (;;) {
+    if (boundaries == 0) return false;  // no closing brace
+    const auto i = static_cast<std::size_t>(std::countr_zero(boundaries));
+    boundaries &= boundaries - 1;
     const BraceClass kind = kBrace.kind[static_cast<unsigned char>(text[i])];
-    if (kind == kTermCharacter) continue;
     // A parenthesis, an empty term, a term that opens a brace (which the
     // scan refuses) or one term too many: the scan decides.
     if (kind == kOpening || kind == kClosing || i == start || text[start] == '{' ||
