@@ -58,12 +58,11 @@ SymbolNode* lookUp(RunState& run, const Name& key) {
   return node;
 }
 
-void evaluateName(RunState& run, std::string_view text) {
-  if (text.size() > 16) text = text.substr(0, 16);
-  run.labelsResolved = false;
-  run.expressionValue = 0;
-  Name key = makeName(text);
-  if (lookUp(run, key) != nullptr) return;
+// A name the table does not have as it stands (text at most 16
+// characters, key its name): a macro-local label, an R/P register name or
+// an error. Out of line, so that the common path of a name found carries
+// none of its work.
+[[gnu::noinline]] void evaluateMissingName(RunState& run, std::string_view text, Name key) {
   // Whatever the name turns out to be here, pass 2 may find it defined.
   run.passDependent = true;
   if (text.size() < 11) {
@@ -89,6 +88,14 @@ void evaluateName(RunState& run, std::string_view text) {
   }
   run.parameterError = true;
   run.expressionValue = 0;
+}
+
+void evaluateName(RunState& run, std::string_view text) {
+  if (text.size() > 16) text = text.substr(0, 16);
+  run.labelsResolved = false;
+  run.expressionValue = 0;
+  const Name key = makeName(text);
+  if (lookUp(run, key) == nullptr) evaluateMissingName(run, text, key);
 }
 
 // One term: everything but a braced expression.
@@ -305,10 +312,19 @@ bool evaluateFlat(RunState& run, std::string_view text) {
   return true;
 }
 
+namespace {
+
+// Out of line, so that a plain term's evaluation keeps no frame for it.
+[[gnu::noinline]] void evaluateBraced(RunState& run, std::string_view text) {
+  if (!evaluateFlat(run, text)) BracedEvaluator(run).evaluate(text);
+}
+
+}  // namespace
+
 void evaluateText(RunState& run, std::string_view text) {
   run.stringLength = 0;
   if (!text.empty() && text[0] == '{') {
-    if (!evaluateFlat(run, text)) BracedEvaluator(run).evaluate(text);
+    evaluateBraced(run, text);
   } else {
     evaluateTerm(run, text);
   }
