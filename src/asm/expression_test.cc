@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -179,6 +180,33 @@ TEST_F(Expression, OperatorChainsAgreeWithTheGeneralScan) {
         chain += terms[next(std::size(terms))];
       }
       agree(chain);
+    }
+  }
+}
+
+// The mask of the places that end terms, taken 16 characters at a time,
+// against the characters one by one: texts of every length up to 64 of
+// random bytes (the characters that end terms made common), each at the
+// end of a heap block of its own size so that nothing past it is read.
+TEST(TermEndMask, AgreesWithTheCharactersOneByOne) {
+  const std::string ends = "+-*/%&|^<>()}";
+  std::uint64_t state = 11;
+  auto next = [&]() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>(state >> 33);
+  };
+  for (std::size_t n = 0; n <= 64; ++n) {
+    for (int round = 0; round < 300; ++round) {
+      auto block = std::make_unique<char[]>(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const unsigned r = next();
+        block[i] = static_cast<char>(r % 3 == 0 ? ends[(r >> 8) % ends.size()] : (r >> 8) & 0xFF);
+      }
+      std::uint64_t expected = 0;
+      for (std::size_t i = 1; i < n; ++i) {
+        if (ends.find(block[i]) != std::string::npos) expected |= std::uint64_t{1} << i;
+      }
+      ASSERT_EQ(termEndMask(std::string_view(block.get(), n)), expected) << n << " " << round;
     }
   }
 }
