@@ -71,7 +71,7 @@ std::uint32_t SymbolTable::slotOf(const Name& name, std::uint32_t hash) const {
 
 bool SymbolTable::mayHave(std::uint32_t hash) const {
   const std::uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
-  const std::uint64_t bits = std::uint64_t{capacity_} * 8;
+  const std::uint64_t bits = std::uint64_t{capacity_} * kFilterBitsPerSlot;
   const std::uint64_t a = mixed >> filterShift_;
   const std::uint64_t b = (mixed << 32 >> filterShift_) & (bits - 1);
   return ((filter_[a >> 6] >> (a & 63)) & (filter_[b >> 6] >> (b & 63)) & 1) != 0;
@@ -79,7 +79,7 @@ bool SymbolTable::mayHave(std::uint32_t hash) const {
 
 void SymbolTable::note(std::uint32_t hash) {
   const std::uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
-  const std::uint64_t bits = std::uint64_t{capacity_} * 8;
+  const std::uint64_t bits = std::uint64_t{capacity_} * kFilterBitsPerSlot;
   const std::uint64_t a = mixed >> filterShift_;
   const std::uint64_t b = (mixed << 32 >> filterShift_) & (bits - 1);
   filter_[a >> 6] |= std::uint64_t{1} << (a & 63);
@@ -139,10 +139,10 @@ void SymbolTable::grow() {
   capacity_ = capacity_ == 0 ? 256 : capacity_ * 2;
   slots_ = static_cast<std::uint32_t*>(memory(sizeof(std::uint32_t) * capacity_, alignof(std::uint32_t)));
   std::fill(slots_, slots_ + capacity_, 0u);
-  const std::size_t words = std::size_t{capacity_} * 8 / 64;
+  const std::size_t words = std::size_t{capacity_} * kFilterBitsPerSlot / 64;
   filter_ = static_cast<std::uint64_t*>(memory(sizeof(std::uint64_t) * words, alignof(std::uint64_t)));
   std::fill(filter_, filter_ + words, std::uint64_t{0});
-  filterShift_ = 64 - std::countr_zero(std::uint64_t{capacity_} * 8);
+  filterShift_ = 64 - std::countr_zero(std::uint64_t{capacity_} * kFilterBitsPerSlot);
   // The nodes in their order, each with its hash (the pending ones too): no
   // old slot is read.
   for (std::uint32_t index = 0; index < count_; ++index) {

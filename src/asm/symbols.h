@@ -188,12 +188,15 @@ class SymbolTable {
   std::uint32_t capacity_ = 0;  // a power of two
   std::uint32_t count_ = 0;
 
-  // A new name is told from the known ones by a filter of 8 bits per slot
-  // (two bits set per name), a quarter of the slots' size: a probe of the
+  // A new name is told from the known ones by a filter of 2 bits per slot
+  // (two bits set per name), a sixteenth of the slots' size: a probe of the
   // slots, and with it a wait for a far line, is needed only for names the
-  // filter may have (a repeated name, or about one in thirty new ones). The
+  // filter may have (a repeated name, or one in ten to one in four new
+  // ones, as the slots fill). A filter that small stays in the cache where
+  // a larger one with fewer such probes does not, which costs more. The
   // nodes inserted since then wait in a short list and go into the slots
   // together, their lines fetched at once.
+  static constexpr std::uint32_t kFilterBitsPerSlot = 2;
   std::uint64_t* filter_ = nullptr;
   int filterShift_ = 0;  // 64 - log2 of the filter's bits
   static constexpr std::uint32_t kPendingNodes = 64;
