@@ -1,6 +1,11 @@
 #include "asm/expression.h"
 
+#include <emmintrin.h>
+
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "asm/numbers.h"
@@ -56,12 +61,11 @@ SymbolNode* lookUp(RunState& run, const Name& key) {
   return node;
 }
 
-void evaluateName(RunState& run, std::string_view text) {
-  if (text.size() > 16) text = text.substr(0, 16);
-  run.labelsResolved = false;
-  run.expressionValue = 0;
-  Name key = makeName(text);
-  if (lookUp(run, key) != nullptr) return;
+// A name the table does not have as it stands (text at most 16
+// characters, key its name): a macro-local label, an R/P register name or
+// an error. Out of line, so that the common path of a name found carries
+// none of its work.
+[[gnu::noinline]] void evaluateMissingName(RunState& run, std::string_view text, Name key) {
   // Whatever the name turns out to be here, pass 2 may find it defined.
   run.passDependent = true;
   if (text.size() < 11) {
@@ -87,6 +91,14 @@ void evaluateName(RunState& run, std::string_view text) {
   }
   run.parameterError = true;
   run.expressionValue = 0;
+}
+
+void evaluateName(RunState& run, std::string_view text) {
+  if (text.size() > 16) text = text.substr(0, 16);
+  run.labelsResolved = false;
+  run.expressionValue = 0;
+  const Name key = makeName(text);
+  if (lookUp(run, key) == nullptr) evaluateMissingName(run, text, key);
 }
 
 // One term: everything but a braced expression.
@@ -224,6 +236,44 @@ class BracedEvaluator {
   int operators_ = 0;
 };
 
+// The first `n` (1..16) bytes at p, zeros after them, in a few loads
+// that read nothing past p + n.
+__m128i loadShort(const char* p, std::size_t n) {
+  std::uint64_t low;
+  std::uint64_t high = 0;
+  if (n >= 8) {
+    std::uint64_t tail;
+    std::memcpy(&low, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);  // ends with byte n - 1
+    const std::size_t shift = 8 * (16 - n);
+    high = shift < 64 ? tail >> shift : 0;
+  } else if (n >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);  // overlaps head with the same bytes
+    low = head | (std::uint64_t{tail} << (8 * (n - 4)));
+  } else {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    low = std::uint64_t{u[0]} | (std::uint64_t{u[n / 2]} << (8 * (n / 2))) |
+          (std::uint64_t{u[n - 1]} << (8 * (n - 1)));
+  }
+  return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+
+// A bit for each of 16 characters that is not part of a term: + - * / % &
+// | ^ < > ( ) and the closing brace, as kBrace has them. Pairs of them that
+// differ in one bit are matched together.
+unsigned notTermMask(__m128i v) {
+  auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  const __m128i even = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFE)));  // ( ) * + | }
+  const __m128i odd = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFD)));   // - / < >
+  const __m128i found = _mm_or_si128(
+      _mm_or_si128(_mm_or_si128(is(even, '('), is(even, '*')), _mm_or_si128(is(even, '|'), is(odd, '-'))),
+      _mm_or_si128(_mm_or_si128(is(odd, '<'), is(v, '%')), _mm_or_si128(is(v, '&'), is(v, '^'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(found));
+}
+
 }  // namespace
 
 int precedenceClass(char c) {
@@ -237,6 +287,28 @@ int precedenceClass(char c) {
   }
 }
 
+// Short texts in one piece, longer ones in pieces of 16, the last one
+// ending with the text.
+std::uint64_t termEndMask(std::string_view braced) {
+  const char* text = braced.data();
+  const std::size_t n = braced.size();
+  if (n < 2) return 0;
+  if (n <= 17) {
+    const std::size_t m = n - 1;
+    return std::uint64_t{notTermMask(loadShort(text + 1, m)) & ((1u << m) - 1)} << 1;
+  }
+  std::uint64_t mask = 0;
+  std::size_t from = 1;
+  for (; from + 16 <= n; from += 16) {
+    mask |= std::uint64_t{notTermMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)))} << from;
+  }
+  if (from < n) {
+    mask |= std::uint64_t{notTermMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16)))}
+            << (n - 16);
+  }
+  return mask;
+}
+
 // {A op B op C ...}: up to eight terms between operators, without
 // parentheses, the common braced forms. The same result as the braced scan
 // (the class 2 operators of a run of them applied from the left as each
@@ -248,13 +320,19 @@ int precedenceClass(char c) {
 bool evaluateFlat(RunState& run, std::string_view text) {
   constexpr int kMostTerms = 8;
   const std::size_t n = text.size();
+  if (n < 2 || n > 64) return false;  // no term, or longer than the mask: the scan decides
+  // Where the terms end, found without a branch on each character: a bit
+  // for every character that is not part of a term. Only those places are
+  // then looked at, in order.
+  std::uint64_t boundaries = termEndMask(text);
   std::size_t ends[kMostTerms];  // where each term ends: at its operator, the last at '}'
   int terms = 0;
   std::size_t start = 1;
-  for (std::size_t i = 1;; ++i) {
-    if (i >= n) return false;  // no closing brace
+  for (;;) {
+    if (boundaries == 0) return false;  // no closing brace
+    const auto i = static_cast<std::size_t>(std::countr_zero(boundaries));
+    boundaries &= boundaries - 1;
     const BraceClass kind = kBrace.kind[static_cast<unsigned char>(text[i])];
-    if (kind == kTermCharacter) continue;
     // A parenthesis, an empty term, a term that opens a brace (which the
     // scan refuses) or one term too many: the scan decides.
     if (kind == kOpening || kind == kClosing || i == start || text[start] == '{' ||
@@ -294,10 +372,19 @@ bool evaluateFlat(RunState& run, std::string_view text) {
   return true;
 }
 
+namespace {
+
+// Out of line, so that a plain term's evaluation keeps no frame for it.
+[[gnu::noinline]] void evaluateBraced(RunState& run, std::string_view text) {
+  if (!evaluateFlat(run, text)) BracedEvaluator(run).evaluate(text);
+}
+
+}  // namespace
+
 void evaluateText(RunState& run, std::string_view text) {
   run.stringLength = 0;
   if (!text.empty() && text[0] == '{') {
-    if (!evaluateFlat(run, text)) BracedEvaluator(run).evaluate(text);
+    evaluateBraced(run, text);
   } else {
     evaluateTerm(run, text);
   }

@@ -23,6 +23,11 @@ int precedenceClass(char c);
 // failure; never raises a fatal state.
 void evaluateOperand(RunState& run, int n);
 
+// For a braced text of at most 64 characters, bit i set where text[i]
+// (i >= 1) is not part of a term: an operator, a parenthesis or the closing
+// brace. Reads nothing past the text.
+std::uint64_t termEndMask(std::string_view braced);
+
 // Evaluates a single operand text (as evaluateOperand does for its slot).
 void evaluateText(RunState& run, std::string_view text);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -181,6 +182,68 @@ TEST_F(Expression, OperatorChainsAgreeWithTheGeneralScan) {
       agree(chain);
     }
   }
+}
+
+// The mask of the places that end terms, taken 16 characters at a time,
+// against the characters one by one: texts of every length up to 64 of
+// random bytes (the characters that end terms made common), each at the
+// end of a heap block of its own size so that nothing past it is read.
+TEST(TermEndMask, AgreesWithTheCharactersOneByOne) {
+  const std::string ends = "+-*/%&|^<>()}";
+  std::uint64_t state = 11;
+  auto next = [&]() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>(state >> 33);
+  };
+  for (std::size_t n = 0; n <= 64; ++n) {
+    for (int round = 0; round < 300; ++round) {
+      auto block = std::make_unique<char[]>(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const unsigned r = next();
+        block[i] = static_cast<char>(r % 3 == 0 ? ends[(r >> 8) % ends.size()] : (r >> 8) & 0xFF);
+      }
+      std::uint64_t expected = 0;
+      for (std::size_t i = 1; i < n; ++i) {
+        if (ends.find(block[i]) != std::string::npos) expected |= std::uint64_t{1} << i;
+      }
+      ASSERT_EQ(termEndMask(std::string_view(block.get(), n)), expected) << n << " " << round;
+    }
+  }
+}
+
+// The short path finds the ends of the terms on a mask of the first 64
+// characters; longer texts take the general scan. Chains whose closing
+// brace lies on either side of that edge, and malformed ones whose fault
+// is on either side of it, come out as the general scan has them.
+TEST_F(Expression, ChainsAroundSixtyFourCharactersAgreeWithTheGeneralScan) {
+  for (int terms = 2; terms <= 8; ++terms) {
+    for (std::size_t length = 50; length <= 80; ++length) {
+      // terms - 1 short terms, then one of leading zeros to reach the length.
+      std::string chain;
+      for (int t = 1; t < terms; ++t) chain += (t % 2 == 0 ? "TABLE" : "3") + std::string(t % 3 == 0 ? "*" : "+");
+      const std::size_t used = chain.size() + 2;  // the braces
+      if (used + 1 > length) continue;
+      chain += std::string(length - used - 1, '0') + "7";
+      run_->parameterError = false;
+      evaluateText(*run_, "{" + chain + "}");
+      const std::uint16_t value = run_->expressionValue;
+      const bool error = run_->parameterError;
+      run_->parameterError = false;
+      evaluateText(*run_, "{(" + chain + ")}");
+      EXPECT_EQ(run_->parameterError, error) << chain;
+      EXPECT_EQ(run_->expressionValue, value) << chain;
+    }
+  }
+  // Past 64 characters, the scan's own results (a literal counts by its
+  // first 16 characters: the padded ones are 0).
+  const std::string pad(60, '0');
+  check({"{1+" + pad + "1}", 1, false});
+  check({"{" + pad + "1++2}", 2, false});  // an empty term
+  check({"{1++" + pad + "2}", 1, false});
+  check({"{" + pad + "1+(2)}", 2, false});
+  check({"{1+" + pad + "2", 0, true});  // no closing brace
+  check({"{1+2}" + pad + "+5", 3, false});  // what follows the brace is not looked at
+  check({"{1+2+3+4+5+6+7+8+9}", 45, false});  // nine terms
 }
 
 // A name of every length, read where the line's split leaves operands: in

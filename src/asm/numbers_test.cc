@@ -158,6 +158,34 @@ TEST(Symbols, EveryNameIsFoundFromTheMomentItIsDefined) {
   EXPECT_EQ(table.size(), 5000u);
 }
 
+// A table past the size at which its memory comes from the region on large
+// pages: the names from before and after the move are found, are
+// duplicates, and come out in order with their values.
+TEST(Symbols, ALargeTableKeepsEveryName) {
+  auto run = testing::newRunState();
+  SymbolTable& table = run->symbols;
+  constexpr int kNames = 120000;
+  auto nameOf = [](int i) { return makeName("L" + std::to_string(i * 7919 % 1000003)); };
+  for (int i = 0; i < kNames; ++i) ASSERT_NE(table.insert(nameOf(i), static_cast<std::uint16_t>(i)), nullptr) << i;
+  for (int i = 0; i < kNames; i += 7) {
+    const SymbolNode* node = table.find(nameOf(i));
+    ASSERT_NE(node, nullptr) << i;
+    EXPECT_EQ(node->value, static_cast<std::uint16_t>(i));
+    EXPECT_EQ(table.insert(nameOf(i), 0), nullptr) << i;
+  }
+  EXPECT_EQ(table.find(makeName("M1")), nullptr);
+  const std::vector<SymbolEntry> entries = table.sortedEntries();
+  ASSERT_EQ(entries.size(), static_cast<std::size_t>(kNames));
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    ASSERT_LT(compareNames(entries[i - 1].name, entries[i].name), 0) << i;
+  }
+  // A run after this one starts from an empty table.
+  table.reset(&run->arena);
+  EXPECT_EQ(table.find(nameOf(0)), nullptr);
+  ASSERT_NE(table.insert(nameOf(0), 5), nullptr);
+  EXPECT_EQ(table.find(nameOf(0))->value, 5);
+}
+
 TEST(Symbols, InOrderWalkAndLookups) {
   auto run = testing::newRunState();
   SymbolTable& table = run->symbols;

@@ -16,6 +16,7 @@ std::string_view trimmedName(const Name& name) {
 
 void SymbolTable::reset(std::pmr::memory_resource* arena) {
   recent_.fill(nullptr);
+  large_.release();
   arena_ = arena;
   slots_ = nullptr;
   capacity_ = 0;
@@ -70,7 +71,7 @@ std::uint32_t SymbolTable::slotOf(const Name& name, std::uint32_t hash) const {
 
 bool SymbolTable::mayHave(std::uint32_t hash) const {
   const std::uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
-  const std::uint64_t bits = std::uint64_t{capacity_} * 8;
+  const std::uint64_t bits = std::uint64_t{capacity_} * kFilterBitsPerSlot;
   const std::uint64_t a = mixed >> filterShift_;
   const std::uint64_t b = (mixed << 32 >> filterShift_) & (bits - 1);
   return ((filter_[a >> 6] >> (a & 63)) & (filter_[b >> 6] >> (b & 63)) & 1) != 0;
@@ -78,7 +79,7 @@ bool SymbolTable::mayHave(std::uint32_t hash) const {
 
 void SymbolTable::note(std::uint32_t hash) {
   const std::uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
-  const std::uint64_t bits = std::uint64_t{capacity_} * 8;
+  const std::uint64_t bits = std::uint64_t{capacity_} * kFilterBitsPerSlot;
   const std::uint64_t a = mixed >> filterShift_;
   const std::uint64_t b = (mixed << 32 >> filterShift_) & (bits - 1);
   filter_[a >> 6] |= std::uint64_t{1} << (a & 63);
@@ -127,16 +128,21 @@ void SymbolTable::flushPending() {
   pendingCount_ = 0;
 }
 
+void* SymbolTable::memory(std::size_t bytes, std::size_t alignment) {
+  if (capacity_ >= kLargeSlots) {
+    if (void* block = large_.allocate(bytes, alignment)) return block;
+  }
+  return arena_->allocate(bytes, alignment);
+}
+
 void SymbolTable::grow() {
   capacity_ = capacity_ == 0 ? 256 : capacity_ * 2;
-  slots_ = static_cast<std::uint32_t*>(
-      arena_->allocate(sizeof(std::uint32_t) * capacity_, alignof(std::uint32_t)));
+  slots_ = static_cast<std::uint32_t*>(memory(sizeof(std::uint32_t) * capacity_, alignof(std::uint32_t)));
   std::fill(slots_, slots_ + capacity_, 0u);
-  const std::size_t words = std::size_t{capacity_} * 8 / 64;
-  filter_ = static_cast<std::uint64_t*>(
-      arena_->allocate(sizeof(std::uint64_t) * words, alignof(std::uint64_t)));
+  const std::size_t words = std::size_t{capacity_} * kFilterBitsPerSlot / 64;
+  filter_ = static_cast<std::uint64_t*>(memory(sizeof(std::uint64_t) * words, alignof(std::uint64_t)));
   std::fill(filter_, filter_ + words, std::uint64_t{0});
-  filterShift_ = 64 - std::countr_zero(std::uint64_t{capacity_} * 8);
+  filterShift_ = 64 - std::countr_zero(std::uint64_t{capacity_} * kFilterBitsPerSlot);
   // The nodes in their order, each with its hash (the pending ones too): no
   // old slot is read.
   for (std::uint32_t index = 0; index < count_; ++index) {
@@ -166,7 +172,7 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   }
   if ((index & (kBlockNodes - 1)) == 0) {
     blocks_[index >> kBlockShift] =
-        new (arena_->allocate(sizeof(NodeBlock), alignof(NodeBlock))) NodeBlock;
+        new (memory(sizeof(NodeBlock), alignof(NodeBlock))) NodeBlock;
   }
   SymbolNode* created = &node(index);
   *created = SymbolNode{name, value, hash};

@@ -5,7 +5,8 @@
 // characters. Lookups go through a hash index so that sources with many
 // labels stay linear; the listing walks the names in ascending byte order,
 // which is the order of a binary search tree over the same names.
-// All memory comes from the run's arena and is never freed singly.
+// Memory comes from the run's arena and is never freed singly; a large
+// table's comes from a region on large pages that the table gives back.
 
 #include <array>
 #include <bit>
@@ -14,6 +15,8 @@
 #include <memory_resource>
 #include <string_view>
 #include <vector>
+
+#include "platform/large_pages.h"
 
 namespace vorn::asm_ {
 
@@ -139,6 +142,11 @@ class SymbolTable {
   void placeInSlots(std::uint32_t index, std::uint32_t hash);
   bool mayHave(std::uint32_t hash) const;
   void note(std::uint32_t hash);
+  // Memory for the table: from the arena, or once the table is large, from
+  // the region on large pages (a lookup in a large table reads two far
+  // lines, and without them a TLB entry may have to be fetched for each).
+  void* memory(std::size_t bytes, std::size_t alignment);
+  static constexpr std::uint32_t kLargeSlots = 1u << 15;
 
   // The nodes found or inserted last, by 12 bits of a quick hash of the
   // name (two multiplications, side by side): most lookups are of names
@@ -175,16 +183,20 @@ class SymbolTable {
     return (tag == 0 ? 1 : tag) << kIndexBits;
   }
   std::pmr::memory_resource* arena_ = nullptr;
+  platform::LargePageRegion large_;
   std::uint32_t* slots_ = nullptr;
   std::uint32_t capacity_ = 0;  // a power of two
   std::uint32_t count_ = 0;
 
-  // A new name is told from the known ones by a filter of 8 bits per slot
-  // (two bits set per name), a quarter of the slots' size: a probe of the
+  // A new name is told from the known ones by a filter of 2 bits per slot
+  // (two bits set per name), a sixteenth of the slots' size: a probe of the
   // slots, and with it a wait for a far line, is needed only for names the
-  // filter may have (a repeated name, or about one in thirty new ones). The
+  // filter may have (a repeated name, or one in ten to one in four new
+  // ones, as the slots fill). A filter that small stays in the cache where
+  // a larger one with fewer such probes does not, which costs more. The
   // nodes inserted since then wait in a short list and go into the slots
   // together, their lines fetched at once.
+  static constexpr std::uint32_t kFilterBitsPerSlot = 2;
   std::uint64_t* filter_ = nullptr;
   int filterShift_ = 0;  // 64 - log2 of the filter's bits
   static constexpr std::uint32_t kPendingNodes = 64;
