@@ -41,8 +41,8 @@ once() { "$bench" time "$@" || { echo "failed: $*" >&2; exit 1; }; }
 # median: the middle of the numbers on stdin
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# pair RUNS 'VORN COMMAND' 'GNU COMMAND': runs the two in turn, VORN then
-# GNU, RUNS times, so that both see the same machine when its speed drifts.
+# pair RUNS 'VORN COMMAND' 'GNU COMMAND': runs the two in turn, RUNS times,
+# so that both see the same machine when its speed drifts.
 # Prints "vorn_median_s gnu_median_s vorn_peak gnu_peak median_ratio", the
 # ratio being GNU's time over VORN's, pair by pair.
 pair() {
@@ -52,7 +52,15 @@ pair() {
   : >"$work/pairs"
   i=0
   while [ $i -lt "$runs" ]; do
-    set -- $(once sh -c "$vorn_command") $(once sh -c "$gnu_command")
+    # Which of the two runs first swaps from pair to pair: a run right
+    # after another one is a little faster (caches, clock), and that must
+    # favour neither.
+    if [ $((i % 2)) -eq 0 ]; then
+      set -- $(once sh -c "$vorn_command") $(once sh -c "$gnu_command")
+    else
+      set -- $(once sh -c "$gnu_command") $(once sh -c "$vorn_command")
+      set -- "$3" "$4" "$1" "$2"
+    fi
     echo "$1 $3 $2 $4" >>"$work/pairs"
     i=$((i + 1))
   done
