@@ -15,6 +15,18 @@ struct DigitValues {
 };
 constexpr DigitValues kDigitValue;
 
+// For each base up to 16, each character's digit value in it, or 65536 for
+// a character that is not a digit of the base.
+struct DigitsOfBase {
+  std::uint32_t value[17][256];
+  constexpr DigitsOfBase() : value{} {
+    for (unsigned base = 0; base <= 16; ++base) {
+      for (int c = 0; c < 256; ++c) value[base][c] = kDigitValue.value[c] < base ? kDigitValue.value[c] : 0x10000;
+    }
+  }
+};
+constexpr DigitsOfBase kDigitsOfBase;
+
 // The base a prefix or a suffix character selects, 0 for none.
 struct BaseMarks {
   std::uint8_t prefix[256];
@@ -99,15 +111,14 @@ bool quickNumber(std::string_view digits, std::uint8_t defaultBase, std::uint16_
   base = suffix != 0 ? suffix : base;
   n -= suffix != 0;
   if (n == 0 || n > 8) return false;
-  // Eight digits fit the total whatever the base; one test at the end.
+  // A character that is no digit of the base counts as 65536, which no
+  // later digits can bring back below 65536: one test at the end. Eight
+  // digits fit the total whatever the base.
+  if (base > 16) return false;
+  const std::uint32_t* digitOf = kDigitsOfBase.value[base];
   std::uint64_t total = 0;
-  bool bad = false;
-  for (std::size_t k = 0; k < n; ++k) {
-    const unsigned digit = kDigitValue.value[static_cast<unsigned char>(p[k])];
-    bad |= digit >= base;
-    total = total * base + digit;
-  }
-  if (bad || total > 0xFFFF) return false;
+  for (std::size_t k = 0; k < n; ++k) total = total * base + digitOf[static_cast<unsigned char>(p[k])];
+  if (total > 0xFFFF) return false;
   *value = static_cast<std::uint16_t>(total);
   return true;
 }

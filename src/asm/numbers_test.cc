@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -111,6 +112,45 @@ TEST(Numbers, LongerQuickLiteralsAgreeWithTheFullConversion) {
       EXPECT_EQ(quick, value) << text;
     }
   }
+}
+
+// Every byte value in every place of literals of one to eight characters,
+// in every base, each literal at the end of a heap block of its own size
+// (so that a read past it is caught): the short path answers exactly the
+// literals the full conversion accepts, with the same value.
+TEST(Numbers, QuickLiteralsTakeEveryCharacterInEveryPlaceLikeTheFullConversion) {
+  const std::string fillers[] = {"11111111", "FFFFFFFF", "00000000", "9A7F0E13"};
+  int answered = 0;
+  for (unsigned base : {2u, 8u, 10u, 16u}) {
+    for (const std::string& filler : fillers) {
+      for (std::size_t length = 1; length <= 8; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+          for (int c = 0; c < 256; ++c) {
+            std::string text = filler.substr(0, length);
+            text[at] = static_cast<char>(c);
+            auto block = std::make_unique<char[]>(length);
+            std::memcpy(block.get(), text.data(), length);
+            const std::string_view view(block.get(), length);
+            std::uint16_t quick = 0;
+            const bool answers = quickNumber(view, static_cast<std::uint8_t>(base), &quick);
+            const NumberResult full = convertNumber(view, static_cast<std::uint8_t>(base));
+            // A literal of marks alone ("$", "H") has no digits: the full
+            // conversion decides it.
+            const bool digitsLeft = !(length == 1 && (std::string_view("$!@%HTOQ").find(text[0]) != std::string_view::npos));
+            if (digitsLeft) {
+              ASSERT_EQ(answers, full.ok) << text << " base " << base;
+            }
+            if (answers) {
+              ++answered;
+              ASSERT_TRUE(full.ok) << text << " base " << base;
+              ASSERT_EQ(quick, full.value) << text << " base " << base;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(answered, 2000);  // the path is taken
 }
 
 TEST(Numbers, AnEarlierErrorOnTheLineGivesZero) {
