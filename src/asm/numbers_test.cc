@@ -273,5 +273,39 @@ TEST(Symbols, InOrderIsTheByteOrderOfTheNames) {
   }
 }
 
+// The sorted entries against a comparison sort where the names fall into
+// groups by their first differing byte: groups of every size from 1 to
+// past the size that takes counts instead of comparisons, all names with
+// a common stem (the groups formed by a later byte), bytes from 0x80 up
+// as that byte, and names that differ only in the 16th character.
+TEST(Symbols, SortedEntriesInGroupsOfEverySize) {
+  struct Case {
+    std::string stem;
+    int groups;
+  };
+  for (const Case& c : std::vector<Case>{{"", 90}, {"COMMONSTEM", 40}, {"ABCDEFGHIJKLMNO", 3}}) {
+    auto run = testing::newRunState();
+    SymbolTable& table = run->symbols;
+    std::vector<std::pair<Name, std::uint16_t>> symbols;
+    for (int g = 0; g < c.groups; ++g) {
+      // Group g holds 1 + 3g names (up to 268), led by byte 0x30 + 2g.
+      for (int i = 0; i <= 3 * g; ++i) {
+        std::string text = c.stem;
+        text += static_cast<char>(0x30 + 2 * g);
+        text += std::to_string(i * 7919 % 1009);
+        if (i % 5 == 2) text += static_cast<char>(0x80 + i % 100);
+        const Name name = makeName(text);
+        const auto value = static_cast<std::uint16_t>(g * 1000 + i);
+        if (table.insert(name, value) != nullptr) symbols.emplace_back(name, value);
+      }
+    }
+    std::sort(symbols.begin(), symbols.end(),
+              [](const auto& a, const auto& b) { return compareNames(a.first, b.first) < 0; });
+    std::vector<std::pair<Name, std::uint16_t>> entries;
+    for (const SymbolEntry& e : table.sortedEntries()) entries.emplace_back(e.name, e.value);
+    EXPECT_EQ(entries, symbols) << c.stem;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::asm_

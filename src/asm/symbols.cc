@@ -194,16 +194,18 @@ namespace {
 // common first letter) orders nothing and its pass is left out. Unlike a
 // sort by comparisons it has no branch that depends on the names, which in
 // a large table costs more than its extra moves.
+// Names that agree in their bytes before `firstByte` are sorted by the
+// bytes from there on alone.
 template <typename Record>
-Record* sortByName(Record* records, Record* other, std::size_t n) {
+Record* sortByName(Record* records, Record* other, std::size_t n, int firstByte = 0) {
   if (n == 0) return records;
   std::vector<std::array<std::uint32_t, 256>> counts(16);
   for (std::size_t i = 0; i < n; ++i) {
-    for (int k = 0; k < 16; ++k) ++counts[k][static_cast<unsigned char>(records[i].name[k])];
+    for (int k = firstByte; k < 16; ++k) ++counts[k][static_cast<unsigned char>(records[i].name[k])];
   }
   Record* from = records;
   Record* to = other;
-  for (int k = 15; k >= 0; --k) {
+  for (int k = 15; k >= firstByte; --k) {
     std::array<std::uint32_t, 256>& count = counts[k];
     if (count[static_cast<unsigned char>(from[0].name[k])] == n) continue;
     std::uint32_t sum = 0;
@@ -222,12 +224,63 @@ Record* sortByName(Record* records, Record* other, std::size_t n) {
 
 std::vector<SymbolEntry> SymbolTable::sortedEntries() const {
   std::vector<SymbolEntry> entries(count_);
-  std::vector<SymbolEntry> other(count_);
+  if (count_ == 0) return entries;
+  // The first byte in which the names differ puts them into groups, in
+  // place in `entries`, straight from the nodes; each group is then sorted
+  // on its own, by the bytes after that one, through a second array as
+  // large as the largest group. A group is a fraction of the table, so its
+  // passes stay in the cache, and its names often share more bytes (a
+  // common stem) whose passes are left out.
+  const Name& some = node(0).name;
+  std::uint64_t some0, some1;
+  std::memcpy(&some0, some.data(), 8);
+  std::memcpy(&some1, some.data() + 8, 8);
+  std::uint64_t differ0 = 0;
+  std::uint64_t differ1 = 0;
+  for (std::uint32_t index = 0; index < count_; ++index) {
+    std::uint64_t word0, word1;
+    std::memcpy(&word0, node(index).name.data(), 8);
+    std::memcpy(&word1, node(index).name.data() + 8, 8);
+    differ0 |= word0 ^ some0;
+    differ1 |= word1 ^ some1;
+  }
+  if ((differ0 | differ1) == 0) {  // one symbol: the names are all different
+    entries[0] = SymbolEntry{some, node(0).value};
+    return entries;
+  }
+  static_assert(std::endian::native == std::endian::little, "byte k of a name is bits 8k of its word");
+  const int split = differ0 != 0 ? std::countr_zero(differ0) / 8 : 8 + std::countr_zero(differ1) / 8;
+  std::array<std::uint32_t, 256> count{};
+  for (std::uint32_t index = 0; index < count_; ++index) {
+    ++count[static_cast<unsigned char>(node(index).name[split])];
+  }
+  std::array<std::uint32_t, 257> groupStart{};
+  std::uint32_t largest = 0;
+  for (int b = 0; b < 256; ++b) {
+    groupStart[b + 1] = groupStart[b] + count[b];
+    largest = std::max(largest, count[b]);
+  }
+  std::array<std::uint32_t, 256> next;
+  std::copy(groupStart.begin(), groupStart.begin() + 256, next.begin());
   for (std::uint32_t index = 0; index < count_; ++index) {
     const SymbolNode& n = node(index);
-    entries[index] = SymbolEntry{n.name, n.value};
+    entries[next[static_cast<unsigned char>(n.name[split])]++] = SymbolEntry{n.name, n.value};
   }
-  if (sortByName(entries.data(), other.data(), count_) != entries.data()) entries.swap(other);
+  // Below this a sort by comparisons costs less than the counts.
+  constexpr std::uint32_t kSmallGroup = 64;
+  std::vector<SymbolEntry> other(largest >= kSmallGroup ? largest : 0);
+  for (int b = 0; b < 256; ++b) {
+    SymbolEntry* const group = entries.data() + groupStart[b];
+    const std::uint32_t size = groupStart[b + 1] - groupStart[b];
+    if (size < 2) continue;
+    if (size < kSmallGroup) {
+      std::sort(group, group + size, [](const SymbolEntry& x, const SymbolEntry& y) {
+        return compareNames(x.name, y.name) < 0;
+      });
+    } else if (sortByName(group, other.data(), size, split + 1) != group) {
+      std::copy(other.data(), other.data() + size, group);
+    }
+  }
   return entries;
 }
 
