@@ -4,52 +4,19 @@
 // outcome and the same object file byte for byte; a difference aborts.
 // As in assemble_fuzz.cc the bytes are also the include file F.ASM.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
 #include "asm/assembler.h"
+#include "asm/fuzz_input.h"
 #include "platform/clock.h"
 
 namespace {
-
-constexpr std::size_t kTextLimit = 51352;  // the editor's text capacity
-
-const std::string& scratchDirectory() {
-  static const std::string path = [] {
-    // In memory where there is a tmpfs: each run that assembles syncs its
-    // object file, which costs a disk flush elsewhere.
-    char inMemory[] = "/dev/shm/vorn_modes_fuzz_XXXXXX";
-    if (const char* made = mkdtemp(inMemory)) return std::string(made);
-    char pattern[] = "/tmp/vorn_modes_fuzz_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made != nullptr ? made : "/tmp");
-  }();
-  return path;
-}
-
-class InsideDirectory {
- public:
-  explicit InsideDirectory(const std::string& dir) {
-    if (getcwd(previous_, sizeof previous_) == nullptr) previous_[0] = '\0';
-    if (chdir(dir.c_str()) != 0) std::perror("chdir");
-  }
-  ~InsideDirectory() {
-    if (previous_[0] != '\0' && chdir(previous_) != 0) std::perror("chdir");
-  }
-
- private:
-  char previous_[4096];
-};
 
 std::string readAll(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -85,20 +52,11 @@ Run assembleOnce(const std::string& dir, std::string_view text, bool listing, ch
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& dir = scratchDirectory();
-  const InsideDirectory inside(dir);
-  const std::size_t length = size < kTextLimit ? size : kTextLimit;
-
-  if (std::FILE* include = std::fopen("F.ASM", "wb")) {
-    std::fwrite(data, 1, length, include);
-    std::fclose(include);
-  }
-  const bool endMark = (length & 2) == 0;
-  const std::size_t viewLength = length + (endMark ? 1 : 0);
-  std::unique_ptr<char[]> text(new char[viewLength > 0 ? viewLength : 1]);
-  if (length > 0) std::memcpy(text.get(), data, length);
-  if (endMark) text[length] = 0x1A;
-  const std::string_view view(text.get(), viewLength);
+  static const std::string dir = vorn::asm_::fuzz::makeScratchDirectory("vorn_modes_fuzz");
+  const vorn::asm_::fuzz::InsideDirectory inside(dir);
+  const vorn::asm_::fuzz::FuzzText text = vorn::asm_::fuzz::prepareText(data, size);
+  const std::size_t length = text.length;
+  const std::string_view view = text.view();
 
   const char kind = (length & 1) != 0 ? 'h' : 's';
   const bool options = (length & 4) != 0;  // the listing's views, which change nothing else
