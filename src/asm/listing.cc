@@ -448,12 +448,7 @@ void ListingWriter::listCodeLine(std::uint16_t address, const std::uint8_t* code
   const int shown = codeLength < 4 ? codeLength : 4;
   for (int i = 0; i < shown; ++i) std::memcpy(line + at + 2 * i, kHexPairs.pair[codeBytes[i]], 2);
   at += 10;
-  if (lineNumberWidth_ == 4) {
-    std::memcpy(line + at, lineNumberField_ + 1, 4);
-  } else {
-    std::memcpy(line + at, lineNumberField_, 5);
-  }
-  at += lineNumberWidth_ + 2;
+  at += putLineNumber(line + at);
   copyText(line + at, source.data(), source.size());
   if (!writeBuiltLine({line, at + source.size()}, true)) return;  // the full-stop rule
   nextLineNumber();
@@ -481,12 +476,7 @@ void ListingWriter::listPlainLine(std::uint16_t address, bool macroCall, bool cy
     std::memcpy(line + 5, " macro", 6);
   }
   std::size_t at = cycleCounterOn ? 21 : 16;
-  if (lineNumberWidth_ == 4) {
-    std::memcpy(line + at, lineNumberField_ + 1, 4);
-  } else {
-    std::memcpy(line + at, lineNumberField_, 5);
-  }
-  at += lineNumberWidth_ + 2;
+  at += putLineNumber(line + at);
   copyText(line + at, source.data(), source.size());
   if (writeBuiltLine({line, at + source.size()}, true)) nextLineNumber();
 }

@@ -14,6 +14,7 @@
 // remembered and reported by finishListingFile.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -189,6 +190,16 @@ class ListingWriter {
   char lineNumberField_[5] = {' ', ' ', ' ', ' ', '1'};
   std::uint8_t lineNumberWidth_ = 4;
   void setLineNumber(std::uint16_t number);
+  // Writes the line number's columns at `to`; returns how far the text
+  // after it starts (the number and two blanks).
+  std::size_t putLineNumber(char* to) const {
+    if (lineNumberWidth_ == 4) {
+      std::memcpy(to, lineNumberField_ + 1, 4);
+    } else {
+      std::memcpy(to, lineNumberField_, 5);
+    }
+    return lineNumberWidth_ + 2u;
+  }
   // lineNumber_ + 1, wrapping at 16 bits.
   void nextLineNumber() {
     ++lineNumber_;
