@@ -509,7 +509,70 @@ __attribute__((target("ssse3"))) bool splitRawLineShuffled(RunState& run) {
 
 namespace {
 
-void split(RunState& run, bool shortPath) {
+// The scans of the general cut, 16 characters at a time. The normal form
+// has 16 bytes of room past any position below 150, and t[n] is a blank.
+
+// The first position from `from` (at most n) that holds no word
+// character: a separator, a '{' or a '"'. There is one by n at the latest.
+inline int wordEnd(const char* t, int from) {
+#if defined(__SSE2__)
+  auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  auto within = [](__m128i v, char low, char span) {
+    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(low));
+    return _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(span)), _mm_set1_epi8(span));
+  };
+  for (;; from += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + from));
+    // blank ( ) + , - # @ / < > [ ] { "
+    const __m128i stop = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(is(v, ' '), is(v, '#')),
+                     _mm_or_si128(within(v, '(', 1), within(v, '+', 2))),
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, '/'), is(v, '@')),
+                                  _mm_or_si128(is(v, '<'), is(v, '>'))),
+                     _mm_or_si128(_mm_or_si128(is(v, '['), is(v, ']')),
+                                  _mm_or_si128(is(v, '{'), is(v, '"')))));
+    const auto bits = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (bits != 0) return from + __builtin_ctz(bits);
+  }
+#else
+  while (kSplit.kind[static_cast<unsigned char>(t[from])] == kWordCharacter) ++from;
+  return from;
+#endif
+}
+
+// The first '}' in t[from..n), or a place from n on when there is none
+// (what lies past n may be anything, and counts for nothing either way);
+// *blank tells whether a blank stands before the '}' from `from` on.
+inline int closingBrace(const char* t, int from, int n, bool* blank) {
+#if defined(__SSE2__)
+  unsigned blanks = 0;
+  for (; from < n; from += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + from));
+    const auto closings =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
+    const auto here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    if (closings != 0) {
+      blanks |= here & ((closings & -closings) - 1);
+      *blank = blanks != 0;
+      return from + __builtin_ctz(closings);
+    }
+    blanks |= here;
+  }
+  *blank = blanks != 0;
+  return n;
+#else
+  int close = from;
+  while (close < n && t[close] != '}') ++close;
+  *blank = std::memchr(t + from, ' ', static_cast<std::size_t>(close - from)) != nullptr;
+  return close;
+#endif
+}
+
+// split: kScans cuts short lines on bit masks and scans words and braces
+// 16 characters at a time; without it every character is looked at in
+// turn, the way the others must agree with.
+template <bool kScans>
+void split(RunState& run) {
   LineFields& f = run.fields;
   // The flags, the operand count, the label and the pattern are built in
   // locals (the names as two 8-byte words) and stored at the end: the
@@ -535,7 +598,7 @@ void split(RunState& run, bool shortPath) {
     store(0);
     return;
   }
-  if (shortPath && splitShortLine(run)) return;
+  if (kScans && splitShortLine(run)) return;
 
   // normalText has 16 bytes of room past any position below 150, so the
   // first 16 characters of a word are loaded whole and cut to its length.
@@ -587,7 +650,11 @@ void split(RunState& run, bool shortPath) {
       case kWordCharacter: {
         if (k == 0) start = i;
         int end = i + 1;
-        while (kSplit.kind[static_cast<unsigned char>(t[end])] == kWordCharacter) ++end;
+        if (kScans) {
+          end = wordEnd(t, end);
+        } else {
+          while (kSplit.kind[static_cast<unsigned char>(t[end])] == kWordCharacter) ++end;
+        }
         k += end - i;  // t[n] is a blank, which ends every run
         i = end;
         break;
@@ -599,7 +666,13 @@ void split(RunState& run, bool shortPath) {
         break;
       case kBrace: {
         int close = i + 1;
-        while (close < n && t[close] != '}') ++close;
+        bool blankInside = false;
+        if (kScans) {
+          close = closingBrace(t, close, n, &blankInside);
+        } else {
+          while (close < n && t[close] != '}') ++close;
+          blankInside = std::memchr(t + i, ' ', static_cast<std::size_t>(close - i)) != nullptr;
+        }
         if (close >= n) {
           run.raise(kFatalBraceNotFound);
           store(operationLength);
@@ -607,7 +680,7 @@ void split(RunState& run, bool shortPath) {
           return;
         }
         if (k == 0) start = i;
-        if (std::memchr(t + i, ' ', static_cast<std::size_t>(close - i)) == nullptr) {
+        if (!blankInside) {
           k = close + 1 - start;
         } else {
           // Blanks inside braces are dropped: the operand becomes a copy.
@@ -657,15 +730,18 @@ void splitLine(RunState& run) {
 #else
       if (splitRawLine(run)) return;
 #endif
+      // Not a short line without quotes: nor one for the short normal form.
+      normaliseLine(line, false);
+    } else {
+      normaliseLine(line);
     }
-    normaliseLine(line);
   }
-  split(run, true);
+  split<true>(run);
 }
 
 void splitLineCharacterByCharacter(RunState& run) {
   if (run.line.normalPending) normaliseLine(run.line);
-  split(run, false);
+  split<false>(run);
 }
 
 void lookUpTemplate(RunState& run) {

@@ -171,6 +171,54 @@ TEST(Split, ShortPathAgreesWithTheCharacterByCharacterCut) {
   }
 }
 
+// Long lines (data lines of many operands, up to and past the 150
+// characters of a normal form) are cut with words and braces scanned 16
+// characters at a time; the fields (operands past 16 characters, braces
+// with and without blanks inside or unclosed, strings, 40 operands and
+// more, X and Y) are the ones of the character-by-character cut.
+TEST(Split, LongLinesScannedAgreeWithTheCharacterByCharacterCut) {
+  std::uint64_t state = 99;
+  auto next = [&](std::uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % n;
+  };
+  auto fields = [](const RunState& run) {
+    const LineFields& f = run.fields;
+    std::string all = std::string(f.label.data(), 16) + "|" + std::string(f.pattern.data(), 16) +
+                      "|" + (f.hasLabel ? "L" : "-") + (f.hasOperation ? "O" : "-") +
+                      (f.operandsCut ? "C" : "-") + "|" + std::to_string(f.operandCount) + "|" +
+                      std::to_string(run.fatalState);
+    for (int n = 1; n <= f.operandCount; ++n) all += "|" + std::string(f.operand(n));
+    return all;
+  };
+  const char* const words[] = {"A",  "X",    "Y",     "1",   "$1F", "LONGNAMEOFSEVENTEEN", "VAL5",
+                               "x",  "{A}",  "{B&1}", "{C ", "{ D + 2 }", "'S;T'", "\"Q\"",
+                               "}",  "{",    "ABCDEFGHIJKLMNOP", "{$1CDE+Mask3}"};
+  const char* const separators[] = {",", ",", ",", "+", "-", "#", " ", "(", ")", "/", "[", "]", "<", ">", "@", ""};
+  auto scanned = newRunState();
+  auto general = newRunState();
+  for (int i = 0; i < 40000; ++i) {
+    std::string raw = next(3) == 0 ? "LABEL" + std::to_string(i % 11) : "";
+    raw += next(2) == 0 ? " FCB " : "\tdw\t";
+    const std::size_t length = 40 + next(140);
+    while (raw.size() < length) {
+      raw += words[next(std::size(words))];
+      raw += separators[next(std::size(separators))];
+    }
+    if (next(3) == 0) raw += " ; comment";
+    scanned->fatalState = general->fatalState = kFatalNone;
+    // What lies past the line and past its normal form must not be
+    // taken: closing braces.
+    scanned->line.rawText.fill('}');
+    scanned->line.normalText.fill('}');
+    setLine(*scanned, raw);
+    setLine(*general, raw);
+    splitLine(*scanned);
+    splitLineCharacterByCharacter(*general);
+    ASSERT_EQ(fields(*scanned), fields(*general)) << raw;
+  }
+}
+
 // A line split as read, before its normal form is built, gets the fields
 // of the normal form's cut: for lines of blanks and tabs in runs, lower
 // case, comments, quotes, braces with and without blanks inside, colons,

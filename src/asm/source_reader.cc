@@ -158,6 +158,24 @@ inline void classifyChunk(const char* in, std::size_t c, char* up, std::uint64_t
 #endif
 }
 
+// Copies `length` characters of a run without blanks, tabs or quotes,
+// upper-cased, in whole 16-byte blocks (both sides have room for the
+// overshoot). It reads the line itself rather than its upper-cased copy
+// just stored: a load that spans two recent stores waits for both.
+inline void copyUpper(char* out, const char* in, std::size_t length) {
+#if defined(__SSE2__)
+  for (std::size_t k = 0; k < length; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                     _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8(0x20))));
+  }
+#else
+  for (std::size_t k = 0; k < length; ++k) out[k] = kNormal.upper[static_cast<unsigned char>(in[k])];
+#endif
+}
+
 // The normal form of a line whose part before the comment (or the whole
 // line) lies in its first 64 characters and holds no quote: the part
 // upper-cased, each run of blanks and tabs one blank, then a closing blank.
@@ -220,7 +238,7 @@ bool normaliseShortLine(SourceLine& line, const char* source, std::size_t rawLen
 
 }  // namespace
 
-void normaliseLine(SourceLine& line) {
+void normaliseLine(SourceLine& line, bool tryShort) {
   line.normalPending = false;
   line.normalLength = 0;
   line.normalText[0] = ' ';
@@ -239,14 +257,15 @@ void normaliseLine(SourceLine& line) {
   std::uint64_t specials[3] = {0, 0, 0};
   const std::size_t chunks = (rawLength + 15) / 16;
   // Read in place when the bytes are there; what follows the line is never
-  // taken (its bits are cleared, nextSpecial stops at rawLength).
+  // taken (its bits are cleared, nextSpecial stops at rawLength). An empty
+  // line reads nothing (and its text may be no place at all).
   const char* source = raw;
-  if (16 * chunks > line.rawReadable) {
+  if (rawLength != 0 && 16 * chunks + 16 > line.rawReadable) {
     std::memcpy(in, raw, rawLength);
-    std::memset(in + rawLength, 'A', 16 * chunks - rawLength);  // ordinary padding
+    std::memset(in + rawLength, 'A', 16 * chunks + 16 - rawLength);  // ordinary padding
     source = in;
   }
-  if (normaliseShortLine(line, source, rawLength, chunks)) return;
+  if (tryShort && normaliseShortLine(line, source, rawLength, chunks)) return;
   classifyChunks(source, chunks, up, specials);
   auto nextSpecial = [&](std::size_t from) {
     std::size_t word = from / 64;
@@ -268,7 +287,7 @@ void normaliseLine(SourceLine& line) {
     const std::size_t stop = nextSpecial(p);
     if (stop > p) {
       // Whole 16-byte blocks: both buffers have room for the overshoot.
-      for (std::size_t k = 0; k < stop - p; k += 16) std::memcpy(out + n + k, up + p + k, 16);
+      copyUpper(out + n, source + p, stop - p);
       n += stop - p;
       p = stop;
       lastBlank = false;

@@ -65,7 +65,10 @@ inline bool moreLines(const RunState& run) {
 }
 
 // Builds line.normalText from line.rawText (the first 150 characters).
-void normaliseLine(SourceLine& line);
+// With tryShort false the way for a short line on masks is not tried
+// first (the caller has found the line is not one); both ways give the
+// same normal form.
+void normaliseLine(SourceLine& line, bool tryShort = true);
 
 inline void fetchLine(RunState& run, bool normalForm) {
   if (takeIncludeLine(run)) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "asm/assembly_fixture.h"
 
 namespace vorn::asm_ {
@@ -60,6 +64,42 @@ TEST(NormalForm, QuoteAtPosition150GetsNoClosingMark) {
   std::string raw = "A" + std::string(148, 'B') + "'";
   setLine(*run, raw);
   EXPECT_EQ(std::string(run->line.normal()), "A" + std::string(148, 'B') + "\"");
+}
+
+// The normal form found on masks for short lines is the one of the
+// general way, which long lines and lines with quotes take: generated
+// lines of every length up to 170 with runs of blanks and tabs, lower
+// case, quotes of both kinds and comments, each read both from the end of
+// its own allocation and followed by more text that must not be taken.
+TEST(NormalForm, TheShortWayAndTheGeneralWayAgree) {
+  const std::string alphabet = "AbXyz09  \t\t,#{}$;'\"\x80\x1A";
+  std::uint64_t state = 777;
+  auto next = [&](std::uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % n;
+  };
+  SourceLine shortWay;
+  SourceLine generalWay;
+  for (int i = 0; i < 50000; ++i) {
+    std::string raw;
+    const std::size_t length = next(171);
+    // Mostly ordinary characters, so that lines of every length get past
+    // their first blank, quote or comment.
+    while (raw.size() < length) raw += next(4) != 0 ? "aQ5_"[next(4)] : alphabet[next(alphabet.size())];
+    const std::string after = next(2) == 0 ? "" : std::string(200, next(2) == 0 ? ';' : 'q');
+    std::vector<char> text(raw.begin(), raw.end());
+    text.insert(text.end(), after.begin(), after.end());
+    for (SourceLine* line : {&shortWay, &generalWay}) {
+      line->rawData = text.data();
+      line->rawLength = static_cast<std::uint16_t>(raw.size());
+      line->rawReadable = text.size();
+    }
+    normaliseLine(shortWay, true);
+    normaliseLine(generalWay, false);
+    ASSERT_EQ(std::string(shortWay.normal()), std::string(generalWay.normal())) << raw;
+    ASSERT_EQ(shortWay.normalText[shortWay.normalLength], ' ') << raw;
+    ASSERT_EQ(generalWay.normalText[generalWay.normalLength], ' ') << raw;
+  }
 }
 
 // Reads every line of an editor text through fetchLine.
