@@ -32,10 +32,12 @@ void AddressChoiceList::append(std::uint8_t choice) {
 void AddressChoiceList::setLast(std::uint8_t choice) {
   if (count_ == 0) return;
   const std::uint32_t bit = (count_ - 1) % kChunkBits;
-  // Which form a line takes is as good as random: the bit is replaced
-  // without a branch on it.
-  std::uint8_t& byte = last_->bits[bit / 8];
-  byte = static_cast<std::uint8_t>((byte & ~(1u << (bit % 8))) | ((choice == kShort ? 1u : 0u) << (bit % 8)));
+  const auto mask = static_cast<std::uint8_t>(1u << (bit % 8));
+  if (choice == kShort) {
+    last_->bits[bit / 8] |= mask;
+  } else {
+    last_->bits[bit / 8] &= static_cast<std::uint8_t>(~mask);
+  }
 }
 
 void AddressChoiceList::rewind() {

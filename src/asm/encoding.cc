@@ -30,61 +30,35 @@ std::uint8_t displacement(RunState& run, int n) {
   return static_cast<std::uint8_t>(d);
 }
 
-// How the operands of an instruction kind become its code.
-enum OperandForm : std::uint8_t {
-  kNoOperand,     // inherent (and any kind without operands)
-  kOneValue,      // one value: a byte, a word, a displacement or an address
-  kBitOperands,   // bit mask, bit branch: two or three operands
-};
+void putWord(LineCode& code, int at, std::uint16_t value) {
+  code.codeBytes[at] = static_cast<std::uint8_t>(value >> 8);
+  code.codeBytes[at + 1] = static_cast<std::uint8_t>(value);
+}
 
-struct KindPlan {
-  std::uint8_t form = kNoOperand;
-  bool byte = false;      // the value must fit a byte
-  bool word = false;      // the value takes two bytes
-  bool relative = false;  // the value is a branch target
-  bool chooses = false;   // direct or extended form, as the choice says
-  std::uint8_t offset = 0;  // of the direct opcode: 1 after a prebyte
-};
-
-struct KindPlans {
-  KindPlan plan[kFirstDirectiveKind];
-  constexpr KindPlans() : plan{} {
-    plan[kKindByte] = {kOneValue, true, false, false, false, 0};
-    plan[kKindPrebyteByte] = {kOneValue, true, false, false, false, 0};
-    plan[kKindWord] = {kOneValue, false, true, false, false, 0};
-    plan[kKindPrebyteWord] = {kOneValue, false, true, false, false, 0};
-    plan[kKindRelative] = {kOneValue, false, false, true, false, 0};
-    plan[kKindDirectOrExtended] = {kOneValue, false, false, false, true, 0};
-    plan[kKindPrebyteDirectOrExtended] = {kOneValue, false, false, false, true, 1};
-    plan[kKindBitMask] = {kBitOperands, false, false, false, false, 0};
-    plan[kKindBitBranch] = {kBitOperands, false, false, false, false, 0};
+// Kinds 30 and 36; `offset` is 1 with a prebyte. `choose` gives the form
+// for the operand's value (AddressChoiceList::kShort or kLong, or kNone).
+template <typename Choose>
+void directOrExtended(RunState& run, const OpcodeTemplate& entry, int offset, Choose choose) {
+  evaluateOperand(run, 1);
+  const std::uint16_t v = run.expressionValue;
+  const int choice = choose();
+  if (choice == AddressChoiceList::kNone) {
+    // Pass 2 met a line that pass 1 did not size: the sizes no longer agree.
+    run.parameterError = true;
+    return;
   }
-};
-constexpr KindPlans kPlans;
-
-// A place in the line's code past every instruction's bytes, where a byte
-// that the line does not have goes.
-constexpr int kUnusedByte = 2 * kTemplateByteCount;
-static_assert(kUnusedByte < kLineCodeCapacity);
-
-[[gnu::noinline]] void bitOperandsCode(RunState& run, const OpcodeTemplate& entry) {
   LineCode& code = run.code;
-  const int last = code.codeLength - 1;
-  if (entry.kind == kKindBitMask) {
-    code.codeBytes[last - 1] = byteOperand(run, 1);
-    code.codeBytes[last] = byteOperand(run, 2);
+  if (choice == AddressChoiceList::kShort) {
+    code.codeLength = static_cast<std::uint16_t>(2 + offset);
+    run.extraSize = -1;
+    code.codeBytes[1 + offset] = static_cast<std::uint8_t>(v);
   } else {
-    code.codeBytes[last - 2] = byteOperand(run, 1);
-    code.codeBytes[last - 1] = byteOperand(run, 2);
-    code.codeBytes[last] = displacement(run, 3);
+    code.codeBytes[offset] = entry.bytes[1 + offset];
+    putWord(code, 1 + offset, v);
   }
 }
 
-// The code of an instruction line. `choose` gives the form of a direct or
-// extended address for the operand's value (AddressChoiceList::kShort or
-// kLong, or kNone). The kinds of one operand share one path, in which the
-// kind selects places and checks instead of taking branches of its own:
-// which kind a line has is as good as random.
+// The code of an instruction line; `choose` as for directOrExtended.
 template <typename Choose>
 void instructionCode(RunState& run, const OpcodeTemplate& entry, Choose choose) {
   LineCode& code = run.code;
@@ -92,39 +66,30 @@ void instructionCode(RunState& run, const OpcodeTemplate& entry, Choose choose) 
   // All the entry's bytes: one move of a fixed size (those past its size
   // are no part of the code).
   std::memcpy(code.codeBytes.data(), entry.bytes, kTemplateByteCount);
-  const KindPlan plan = kPlans.plan[entry.kind < kFirstDirectiveKind ? entry.kind : std::uint8_t{kKindInherent}];
-  if (plan.form == kNoOperand) return;
-  if (plan.form == kBitOperands) {
-    bitOperandsCode(run, entry);
-    return;
+  const int last = code.codeLength - 1;
+  switch (entry.kind) {
+    case kKindInherent: break;
+    case kKindByte: code.codeBytes[1] = byteOperand(run, 1); break;
+    case kKindPrebyteByte: code.codeBytes[2] = byteOperand(run, 1); break;
+    case kKindWord:
+    case kKindPrebyteWord:
+      evaluateOperand(run, 1);
+      putWord(code, last - 1, run.expressionValue);
+      break;
+    case kKindRelative: code.codeBytes[last] = displacement(run, 1); break;
+    case kKindBitMask:
+      code.codeBytes[last - 1] = byteOperand(run, 1);
+      code.codeBytes[last] = byteOperand(run, 2);
+      break;
+    case kKindBitBranch:
+      code.codeBytes[last - 2] = byteOperand(run, 1);
+      code.codeBytes[last - 1] = byteOperand(run, 2);
+      code.codeBytes[last] = displacement(run, 3);
+      break;
+    case kKindDirectOrExtended: directOrExtended(run, entry, 0, choose); break;
+    case kKindPrebyteDirectOrExtended: directOrExtended(run, entry, 1, choose); break;
+    default: break;
   }
-  evaluateOperand(run, 1);
-  const std::uint16_t v = run.expressionValue;
-  bool direct = false;
-  if (plan.chooses) {
-    const int choice = choose();
-    if (choice == AddressChoiceList::kNone) {
-      // Pass 2 met a line that pass 1 did not size: the sizes no longer agree.
-      run.parameterError = true;
-      return;
-    }
-    direct = choice == AddressChoiceList::kShort;
-  }
-  const int last = entry.size - 1 - direct;
-  const bool extended = plan.chooses & !direct;
-  // The displacement from the end of the instruction.
-  const auto next = static_cast<std::uint16_t>(run.locationCounter + entry.size);
-  const auto d = static_cast<std::int16_t>(static_cast<std::uint16_t>(v - next));
-  const bool far = static_cast<std::uint16_t>(d + 128) > 255;
-  const bool wrong = (plan.byte & (v > 0xFF)) | (plan.relative & far);
-  const std::uint8_t low = plan.relative ? static_cast<std::uint8_t>(far ? 0 : d) : static_cast<std::uint8_t>(v);
-  // The extended opcode follows the direct one in the entry.
-  code.codeBytes[plan.offset] = entry.bytes[plan.offset + extended];
-  code.codeBytes[(plan.word | extended) ? last - 1 : kUnusedByte] = static_cast<std::uint8_t>(v >> 8);
-  code.codeBytes[last] = low;
-  code.codeLength = static_cast<std::uint16_t>(last + 1);
-  run.extraSize = static_cast<std::int16_t>(-int{direct});  // the direct form is a byte shorter
-  run.parameterError = run.parameterError | wrong;
 }
 
 void directivePass1(RunState& run, std::uint8_t kind) {
@@ -191,10 +156,11 @@ bool encodeLinePass1(RunState& run) {
   // operand that can be evaluated now and lies in 0..255 takes the direct
   // form, anything else (a forward reference, an error) the extended one.
   instructionCode(run, entry, [&run] {
-    const bool direct = !run.parameterError & (run.expressionValue <= 0xFF);
-    const std::uint8_t choice = direct ? AddressChoiceList::kShort : AddressChoiceList::kLong;
-    run.choices.append(choice);
-    return int{choice};
+    run.choices.append(AddressChoiceList::kLong);
+    if (run.parameterError || run.expressionValue > 0xFF) return int{AddressChoiceList::kLong};
+    run.extraSize = -1;
+    run.choices.setLast(AddressChoiceList::kShort);
+    return int{AddressChoiceList::kShort};
   });
   // Errors are pass 2's to report; that code then is not final either.
   const bool finished = !run.parameterError && !run.passDependent;

@@ -101,19 +101,15 @@ bool quickNumber(std::string_view digits, std::uint8_t defaultBase, std::uint16_
   std::size_t n = digits.size();
   if (n == 0 || n > 10) return false;
   // The prefix and the suffix are taken or not without a branch (which
-  // literals have them is as good as random); no test between the two
-  // keeps them conditional moves.
+  // literals have them is as good as random).
   const unsigned prefix = kMarks.prefix[static_cast<unsigned char>(p[0])];
-  const bool hasPrefix = prefix != 0;
-  unsigned base = hasPrefix ? prefix : defaultBase;
-  p += hasPrefix;
-  n -= hasPrefix;
-  // A prefix alone: p[n - 1] is the prefix, which is no suffix, and n is
-  // refused below.
+  unsigned base = prefix != 0 ? prefix : defaultBase;
+  p += prefix != 0;
+  n -= prefix != 0;
+  if (n == 0) return false;
   const unsigned suffix = kMarks.suffix[static_cast<unsigned char>(p[n - 1])];
-  const bool hasSuffix = suffix != 0;
-  base = hasSuffix ? suffix : base;
-  n -= hasSuffix;
+  base = suffix != 0 ? suffix : base;
+  n -= suffix != 0;
   if (n == 0 || n > 8) return false;
   // A character that is no digit of the base counts as 65536, which no
   // later digits can bring back below 65536: one test at the end. Eight
