@@ -85,7 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{{" LDAA {0-1}"}, B{0xB6, 0xFF, 0xFF}, ""},  // negative: long form
         EncodingCase{{" LDAA 5,X", " LDAA $100,X"}, B{}, kParameter},
         EncodingCase{{" LDAA UNKNOWN"}, B{}, kParameter},
-        EncodingCase{{" LDAA R3F", " LDAA P2E"}, B{0x96, 0x3F, 0xB6, 0x10, 0x2E}, ""}));
+        EncodingCase{{" LDAA R3F", " LDAA P2E"}, B{0x96, 0x3F, 0xB6, 0x10, 0x2E}, ""},
+        EncodingCase{{" LDY LATER", "LATER EQU $10"}, B{0x18, 0xFE, 0x00, 0x10}, ""},
+        EncodingCase{{" CPD $FF", " CPD $100"}, B{0x1A, 0x93, 0xFF, 0x1A, 0xB3, 0x01, 0x00}, ""},
+        EncodingCase{{" LDAB #$FF", " LDY #$FFFF", " LDY #0"},
+                     B{0xC6, 0xFF, 0x18, 0xCE, 0xFF, 0xFF, 0x18, 0xCE, 0x00, 0x00}, ""},
+        EncodingCase{{" ORG $C000", " BRSET $10,$80,{$+4+!127}", " BRCLR 1,X,1,{$+4-!128}"},
+                     B{0x12, 0x10, 0x80, 0x7F, 0x1F, 0x01, 0x01, 0x80}, ""},
+        EncodingCase{{" ORG $C000", " BRSET $10,$80,{$+4+!128}"}, B{}, kParameter},
+        EncodingCase{{" ORG $C000", " BRA {$+2-!128}", " BRA LATER", "LATER BRA *"},
+                     B{0x20, 0x80, 0x20, 0x00, 0x20, 0xFE}, ""}));
 
 TEST(AddressChoices, ReplayInOrderAcrossChunksThenRunOut) {
   std::pmr::monotonic_buffer_resource arena;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -271,6 +272,50 @@ TEST_F(Expression, NamesOfEveryLengthInTheLineAndElsewhere) {
       evaluateText(*run_, view);
       EXPECT_FALSE(run_->parameterError) << text;
       EXPECT_EQ(run_->expressionValue, expected) << text;
+    }
+  }
+}
+
+// Each operator on values around its edges (signs, shift counts below 1,
+// at and past 16, division by 0 and of -32768 by -1), against each
+// operator written out plainly: 16-bit wrapping, signed division and
+// remainder, a right shift as repeated halving towards zero.
+TEST_F(Expression, OperatorsAtTheirEdges) {
+  struct Expected {
+    std::uint16_t value;
+    bool error;
+  };
+  auto plainly = [](char op, std::uint16_t left, std::uint16_t right) -> Expected {
+    const int l = static_cast<std::int16_t>(left);
+    const int r = static_cast<std::int16_t>(right);
+    switch (op) {
+      case '+': return {static_cast<std::uint16_t>(left + right), false};
+      case '-': return {static_cast<std::uint16_t>(left - right), false};
+      case '*': return {static_cast<std::uint16_t>(std::uint32_t{left} * right), false};
+      case '&': return {static_cast<std::uint16_t>(left & right), false};
+      case '|': return {static_cast<std::uint16_t>(left | right), false};
+      case '^': return {static_cast<std::uint16_t>(left ^ right), false};
+      case '<': return {static_cast<std::uint16_t>(r <= 0 ? left : r >= 16 ? 0 : left << r), false};
+      case '>': {
+        int halved = l;
+        for (int i = 0; i < r && i < 16; ++i) halved /= 2;
+        return {static_cast<std::uint16_t>(halved), false};
+      }
+      default:  // / and %
+        if (r == 0 || (l == -32768 && r == -1)) return {0, true};
+        return {static_cast<std::uint16_t>(op == '/' ? l / r : l % r), false};
+    }
+  };
+  const std::uint16_t values[] = {0,      1,      2,      3,      5,      7,      15,     16,
+                                  17,     0x1234, 0x7FFF, 0x8000, 0x8001, 0xFFF8, 0xFFFE, 0xFFFF};
+  for (char op : std::string_view("+-*&|^<>/%")) {
+    for (std::uint16_t left : values) {
+      for (std::uint16_t right : values) {
+        char text[24];
+        std::snprintf(text, sizeof text, "{0%XH%c0%XH}", left, op, right);
+        const Expected e = plainly(op, left, right);
+        check({text, e.value, e.error});
+      }
     }
   }
 }
