@@ -158,6 +158,7 @@ class ListingWriter {
   void makeRoom(std::size_t length);
 
   static constexpr std::size_t kWriteBlock = 1 << 18;
+  static constexpr std::uint64_t kReserveStep = 4u << 20;
   // A block and room for the line that completes it.
   static constexpr std::size_t kBufferSize = kWriteBlock + 4096;
   // A piece of a wrapped line is at most one page width (16 bits) long.
