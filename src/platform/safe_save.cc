@@ -265,6 +265,8 @@ bool ReplacementFile::open(const std::string& path, SaveFailure* failure) {
   if (fd_ < 0) return fail(failure, SaveStep::kCreate, target_, errno);
   written_ = 0;
   reservedEnd_ = 0;
+  reserveAsked_ = false;
+  reserveRefused_ = false;
   missing_ = 0;
   writeError_ = 0;
   synced_ = true;
@@ -290,16 +292,22 @@ bool ReplacementFile::write(const void* data, std::size_t count) {
 }
 
 void ReplacementFile::reserve(std::uint64_t bytes) {
-  if (fd_ < 0 || writeFailed_ || bytes == 0) return;
-  if (files_.reserve(fd_, written_, bytes)) reservedEnd_ = std::max(reservedEnd_, written_ + bytes);
+  if (fd_ < 0 || writeFailed_ || bytes == 0 || reserveRefused_) return;
+  reserveAsked_ = true;
+  if (files_.reserve(fd_, written_, bytes)) {
+    reservedEnd_ = std::max(reservedEnd_, written_ + bytes);
+  } else {
+    reserveRefused_ = true;
+  }
 }
 
 bool ReplacementFile::finish(SaveFailure* failure, std::uint64_t mayLack) {
   if (fd_ < 0) return fail(failure, SaveStep::kCreate, target_, 0);
   // The space reserved past the end goes back (the size never changed, so
   // the bytes are right whether or not this works).
-  if (reservedEnd_ > written_) (void)files_.truncate(fd_, written_);
+  if (reserveAsked_) (void)files_.truncate(fd_, written_);
   reservedEnd_ = 0;
+  reserveAsked_ = false;
   SaveStep step = SaveStep::kNone;
   int error = 0;
   if (writeFailed_ && missing_ > mayLack) {

@@ -177,7 +177,9 @@ class ReplacementFile {
   // A write has failed (finish() will tell whether that matters).
   bool writeFailed() const { return writeFailed_; }
   // Advice for a large file written in pieces: disk space for `bytes` more
-  // after what was written so far. finish() gives back what was not used.
+  // after what was written so far. finish() gives back what was not used
+  // (also what a refused reservation may have taken). After a refusal no
+  // more is asked for.
   void reserve(std::uint64_t bytes);
   // Where the space reserved so far ends (0: none).
   std::uint64_t reservedEnd() const { return reservedEnd_; }
@@ -219,6 +221,8 @@ class ReplacementFile {
   int fd_ = -1;
   std::uint64_t written_ = 0;
   std::uint64_t reservedEnd_ = 0;
+  bool reserveAsked_ = false;
+  bool reserveRefused_ = false;
   std::uint64_t missing_ = 0;  // bytes a failed write did not take
   int writeError_ = 0;         // errno of the failed write
   bool writeFailed_ = false;

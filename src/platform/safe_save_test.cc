@@ -334,9 +334,23 @@ TEST_F(SafeSave, AnUnsyncedReplacementEndsLikeASyncedOne) {
 // can, else nothing is reserved) is given back when it is finished: the
 // file holds exactly the bytes written and no more space than they need.
 TEST_F(SafeSave, ReservedSpaceIsGivenBackAndTheBytesStayExact) {
-  FailingFiles cannotReserve;  // fails nothing, reserves nothing
-  for (SaveFiles* files : {&realSaveFiles(), static_cast<SaveFiles*>(&cannotReserve)}) {
-    SCOPED_TRACE(files == &realSaveFiles() ? "reserving" : "not reserving");
+  // Fails nothing; refuses every reservation (as a full disk would, which
+  // may have taken some space before it refused).
+  struct RefusingFiles : FailingFiles {
+    int reserves = 0;
+    int truncates = 0;
+    bool reserve(int, std::uint64_t, std::uint64_t) override {
+      ++reserves;
+      errno = ENOSPC;
+      return false;
+    }
+    bool truncate(int fd, std::uint64_t size) override {
+      ++truncates;
+      return realSaveFiles().truncate(fd, size);
+    }
+  } refusing;
+  for (SaveFiles* files : {&realSaveFiles(), static_cast<SaveFiles*>(&refusing)}) {
+    SCOPED_TRACE(files == &realSaveFiles() ? "reserving" : "refused");
     ReplacementFile file(*files);
     ASSERT_TRUE(file.open(path("BIG.LST"), nullptr));
     file.leaveUnsynced();
@@ -349,9 +363,10 @@ TEST_F(SafeSave, ReservedSpaceIsGivenBackAndTheBytesStayExact) {
       const std::string bytes(40000 + piece, static_cast<char>('a' + piece));
       ASSERT_TRUE(file.write(bytes));
       expected += bytes;
+      file.reserve(kReserved);
     }
     if (reserved) {
-      EXPECT_EQ(file.reservedEnd(), kReserved);  // the writes stayed inside it
+      EXPECT_EQ(file.reservedEnd(), expected.size() + kReserved);  // from the end written
     }
     ASSERT_TRUE(file.finish(nullptr));
     struct stat st {};
@@ -361,6 +376,8 @@ TEST_F(SafeSave, ReservedSpaceIsGivenBackAndTheBytesStayExact) {
     EXPECT_EQ(static_cast<std::size_t>(st.st_size), expected.size());
     EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, std::uint64_t{1} << 20);
   }
+  EXPECT_EQ(refusing.reserves, 1);   // not asked again after the refusal
+  EXPECT_EQ(refusing.truncates, 1);  // what it may have taken goes back
   if (realSaveFiles().reserve(-1, 0, 1)) ADD_FAILURE() << "a closed descriptor took a reservation";
 }
 
