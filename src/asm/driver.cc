@@ -19,6 +19,13 @@
 namespace vorn::asm_ {
 namespace {
 
+// How many bytes may be read from the current line's raw text on, for the
+// listing to copy it in whole blocks. A line in rawText has all of rawText
+// (rawReadable may still be that of an earlier line read elsewhere).
+std::size_t rawReadable(const SourceLine& line) {
+  return line.rawData == line.rawText.data() ? line.rawText.size() : line.rawReadable;
+}
+
 void showCounters(RunState& run) {
   if (!run.showProgress) return;
   run.progress->lineRead(run.totalLines, run.levels[run.level].lineCount);
@@ -211,7 +218,10 @@ void Run::replay(const LineRecords::Record& record) {
   RunState& r = run_;
   const bool show = r.listingOn && visible(false);
   if (record.kind == LineRecords::Kind::kPlain) {
-    if (show) listing_.listPlainLine(r.locationCounter, false, r.cycleCounterOn, r.line.raw());
+    if (show) {
+      listing_.listPlainLine(r.locationCounter, false, r.cycleCounterOn, r.line.raw(),
+                             rawReadable(r.line));
+    }
     return;
   }
   if (record.readsChoice) r.choices.next();  // keeps the later lines' choices in step
@@ -219,7 +229,7 @@ void Run::replay(const LineRecords::Record& record) {
     const std::uint8_t kind =
         record.kind == LineRecords::Kind::kInstruction ? kKindInherent : kKindByteData;
     listing_.listCodeLine(r.locationCounter, record.code, record.codeLength, kind,
-                          r.cycleCounterOn, r.line.raw());
+                          r.cycleCounterOn, r.line.raw(), rawReadable(r.line));
   }
   if (observer_ != nullptr) observer_->lineCode(r.locationCounter, record.code, record.codeLength);
   if (r.objectOn) object_.emitLineObject(record.code, record.codeLength, r.locationCounter);
@@ -279,7 +289,8 @@ bool Run::lineInFull() {
   const bool show = visible();
   if (!f.hasOperation || f.macroCall) {
     if (r.listingOn && show) {
-      listing_.listPlainLine(r.locationCounter, f.macroCall, r.cycleCounterOn, r.line.raw());
+      listing_.listPlainLine(r.locationCounter, f.macroCall, r.cycleCounterOn, r.line.raw(),
+                             rawReadable(r.line));
     }
     return true;
   }
@@ -295,7 +306,7 @@ bool Run::lineInFull() {
   }
   if (r.listingOn && show) {
     listing_.listCodeLine(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength,
-                          entry.kind, r.cycleCounterOn, r.line.raw());
+                          entry.kind, r.cycleCounterOn, r.line.raw(), rawReadable(r.line));
   }
   if (observer_ != nullptr) {
     observer_->lineCode(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength);

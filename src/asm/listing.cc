@@ -1,6 +1,7 @@
 #include "asm/listing.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #if defined(__SSE2__)
@@ -66,21 +67,40 @@ inline void copyText(char* out, const char* in, std::size_t n) {
   }
 }
 
-// Appends to a fixed buffer; the callers size it for their longest line.
-struct LineBuilder {
-  char* data;
-  std::size_t length = 0;
+// A line's source text is copied as one fixed block of kTextWindow bytes
+// when it is no longer and that many bytes may be read from it: no branch
+// on its length, which differs from line to line. The bytes past the text
+// land where the line's end and the next line are written over them.
+constexpr std::size_t kTextWindow = 96;
+inline void copySourceText(char* out, const char* in, std::size_t n, std::size_t readable) {
+  if (n <= kTextWindow && readable >= kTextWindow) {
+    for (std::size_t k = 0; k < kTextWindow; k += 16) std::memcpy(out + k, in + k, 16);
+    return;
+  }
+  copyText(out, in, n);
+}
 
-  void put(char c) { data[length++] = c; }
-  void blanks(std::size_t n) {
-    while (n-- > 0) data[length++] = ' ';  // a few at a time: cheaper than memset
+// The code column of a listed line: the hex pairs of the first bytes (at
+// most four), blanks after them, written as one word of 8 characters. The
+// bytes are read at indices clamped to the last one, and the pairs past
+// `length` masked to blanks, so the work is the same for every length.
+inline void putCodeField(char* to, const std::uint8_t* bytes, std::uint16_t length) {
+  static_assert(std::endian::native == std::endian::little, "pair i is bits 16i of the word");
+  static constexpr std::uint8_t kNoCode[1] = {0};
+  static constexpr std::uint64_t kShown[5] = {0, 0xFFFF, 0xFFFF'FFFF, 0xFFFF'FFFF'FFFF,
+                                              ~std::uint64_t{0}};
+  const std::uint8_t* const from = length > 0 ? bytes : kNoCode;
+  const std::size_t last = length > 0 ? length - 1u : 0;
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::uint16_t pair;
+    std::memcpy(&pair, kHexPairs.pair[from[std::min(i, last)]], 2);
+    word |= std::uint64_t{pair} << (16 * i);
   }
-  void hex2(std::uint8_t value) {
-    std::memcpy(data + length, kHexPairs.pair[value], 2);
-    length += 2;
-  }
-  std::string_view view() const { return {data, length}; }
-};
+  const std::uint64_t keep = kShown[std::min<std::size_t>(length, 4)];
+  word = (word & keep) | (0x2020'2020'2020'2020ull & ~keep);
+  std::memcpy(to, &word, 8);
+}
 
 std::string_view withoutTrailingBlanks(std::string_view text) {
   std::size_t n = text.size();
@@ -191,6 +211,12 @@ void ListingWriter::flushBuffer() {
 void ListingWriter::makeRoom(std::size_t length) {
   const std::size_t whole = buffered_ / kWriteBlock * kWriteBlock;
   if (whole > 0) {
+    // A listing that fills whole blocks is a large one: disk space is set
+    // aside ahead of it, as much again as written so far and at least
+    // kReserveStep, which spares the file system a reservation for every
+    // block it stores (a third of the time the writes take).
+    const std::uint64_t written = file_.bytesWritten();
+    if (written + whole > file_.reservedEnd()) file_.reserve(std::max<std::uint64_t>(kReserveStep, written));
     if (!file_.write(buffer_.get(), whole)) writeFailed_ = true;
     std::memmove(buffer_.get(), buffer_.get() + whole, buffered_ - whole);
     buffered_ -= whole;
@@ -426,49 +452,54 @@ void ListingWriter::writeFirstPageHeader() {
 
 void ListingWriter::listCodeLine(std::uint16_t address, const std::uint8_t* codeBytes,
                                  std::uint16_t codeLength, std::uint8_t kind,
-                                 bool cycleCounterOn, std::string_view rawText) {
+                                 bool cycleCounterOn, std::string_view rawText,
+                                 std::size_t readable) {
   if (!file_.isOpen()) return;
   const std::string_view source = withoutTrailingBlanks(rawText);
   // The columns before the text are blanks with the fields written over
   // them: address, cycles, four code bytes, the line number.
-  char* const line = lineSpace(kCycleTextColumn + 8 + source.size());
+  char* const line = lineSpace(kCycleTextColumn + 8 + std::max(source.size(), kTextWindow));
   std::memset(line, ' ', 32);
   std::memcpy(line + 1, kHexPairs.pair[address >> 8], 2);
   std::memcpy(line + 3, kHexPairs.pair[address & 0xFF], 2);
   std::size_t at = 6;
   if (cycleCounterOn) {
-    if (codeLength > 0 && kind < kKindMacro) {
-      const std::uint8_t cycles = cycleCount(codeBytes[0]);
-      line[6] = '[';
-      std::memcpy(line + 7, kDecimalPairs.pair[cycles % 100], 2);
-      line[9] = ']';
-    }
+    // "[nn]" for an instruction with code, else blanks: both built, one
+    // chosen by a mask.
+    static constexpr std::uint8_t kNoCode = 0;
+    const std::uint8_t cycles = cycleCount(*(codeLength > 0 ? codeBytes : &kNoCode));
+    const char* const digits = kDecimalPairs.pair[cycles % 100];
+    const char shown[4] = {'[', digits[0], digits[1], ']'};
+    std::uint32_t field;
+    std::memcpy(&field, shown, 4);
+    const std::uint32_t keep = 0u - static_cast<std::uint32_t>((codeLength > 0) & (kind < kKindMacro));
+    field = (field & keep) | (0x2020'2020u & ~keep);
+    std::memcpy(line + 6, &field, 4);
     at = 11;
   }
-  const int shown = codeLength < 4 ? codeLength : 4;
-  for (int i = 0; i < shown; ++i) std::memcpy(line + at + 2 * i, kHexPairs.pair[codeBytes[i]], 2);
+  putCodeField(line + at, codeBytes, codeLength);
   at += 10;
   at += putLineNumber(line + at);
-  copyText(line + at, source.data(), source.size());
+  copySourceText(line + at, source.data(), source.size(), readable);
   if (!writeBuiltLine({line, at + source.size()}, true)) return;  // the full-stop rule
   nextLineNumber();
 
   // Bytes 5 onward, four to a line, under the byte column of the first.
+  const std::size_t indent = cycleCounterOn ? 11 : 6;
   for (std::uint16_t first = 4; first < codeLength; first += 4) {
-    LineBuilder group{lineSpace(32)};
-    group.blanks(cycleCounterOn ? 11 : 6);
-    const std::uint16_t end = std::min<std::uint16_t>(codeLength, first + 4);
-    for (std::uint16_t i = first; i < end; ++i) group.hex2(codeBytes[i]);
-    group.put(' ');
-    writeBuiltLine(group.view(), false);
+    char* const group = lineSpace(32);
+    std::memset(group, ' ', 32);
+    const auto count = static_cast<std::uint16_t>(std::min(codeLength - first, 4));
+    putCodeField(group + indent, codeBytes + first, count);
+    writeBuiltLine({group, indent + 2u * count + 1}, false);
   }
 }
 
 void ListingWriter::listPlainLine(std::uint16_t address, bool macroCall, bool cycleCounterOn,
-                                  std::string_view rawText) {
+                                  std::string_view rawText, std::size_t readable) {
   if (!file_.isOpen()) return;
   const std::string_view source = withoutTrailingBlanks(rawText);
-  char* const line = lineSpace(kCycleTextColumn + 8 + source.size());
+  char* const line = lineSpace(kCycleTextColumn + 8 + std::max(source.size(), kTextWindow));
   std::memset(line, ' ', 32);
   if (macroCall) {
     std::memcpy(line + 1, kHexPairs.pair[address >> 8], 2);
@@ -477,7 +508,7 @@ void ListingWriter::listPlainLine(std::uint16_t address, bool macroCall, bool cy
   }
   std::size_t at = cycleCounterOn ? 21 : 16;
   at += putLineNumber(line + at);
-  copyText(line + at, source.data(), source.size());
+  copySourceText(line + at, source.data(), source.size(), readable);
   if (writeBuiltLine({line, at + source.size()}, true)) nextLineNumber();
 }
 

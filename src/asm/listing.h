@@ -73,14 +73,16 @@ class ListingWriter {
   // counter before the line's size is added; `kind` the template kind (a
   // cycle count shows only for instructions with code); `rawText` the line
   // as read. Lines of more than 4 bytes continue on unnumbered lines.
+  // `readable`: how many bytes from rawText.data() on may be read (at least
+  // the text's own; more lets the text be copied in whole blocks).
   void listCodeLine(std::uint16_t address, const std::uint8_t* codeBytes,
                     std::uint16_t codeLength, std::uint8_t kind, bool cycleCounterOn,
-                    std::string_view rawText);
+                    std::string_view rawText, std::size_t readable = 0);
 
   // A comment, blank, label-only, skipped or unrecognised line, or a macro
   // call line (which shows `address` and the word macro).
   void listPlainLine(std::uint16_t address, bool macroCall, bool cycleCounterOn,
-                     std::string_view rawText);
+                     std::string_view rawText, std::size_t readable = 0);
 
   // Every symbol in ascending byte order of name: the 16-character name,
   // a blank and the value in 4 hex digits, unnumbered.
@@ -156,6 +158,7 @@ class ListingWriter {
   void makeRoom(std::size_t length);
 
   static constexpr std::size_t kWriteBlock = 1 << 18;
+  static constexpr std::uint64_t kReserveStep = 4u << 20;
   // A block and room for the line that completes it.
   static constexpr std::size_t kBufferSize = kWriteBlock + 4096;
   // A piece of a wrapped line is at most one page width (16 bits) long.

@@ -257,6 +257,54 @@ TEST_F(ListingTest, BuiltLinesWrapAndBreakLikeWrittenLines) {
   EXPECT_GT(number, 1000);
 }
 
+// A text that may be read past its end is copied in whole blocks, the
+// bytes after it (here '#') written over by what follows: the listing must
+// be the one of texts that may not, for every length, code length and
+// column layout.
+TEST_F(ListingTest, TextsReadPastTheirEndListLikeTextsReadToTheirEnd) {
+  ListingWriter exact;
+  std::string error;
+  ASSERT_TRUE(exact.createListingFile(dir_ + "/EXACT.LST", "/some/dir/TEST.ASM", kWhen, &error))
+      << error;
+  writer_.writeFirstPageHeader();
+  exact.writeFirstPageHeader();
+  const std::uint8_t bytes[9] = {0x18, 0x1F, 0x02, 0xE8, 0xF2, 0x7E, 0x00, 0x10, 0xA5};
+  const std::uint8_t kinds[] = {kKindInherent, kKindByteData, kKindEqu};
+  std::string source(512, '#');
+  for (std::size_t length = 0; length <= 255; ++length) {
+    for (std::size_t blanks : {0, 1, 7}) {
+      for (int layout = 0; layout < 6; ++layout) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + (i * 7 + length) % 26);
+        if (!text.empty() && layout % 3 == 0) text[text.size() / 2] = ' ';
+        text += std::string(blanks, ' ');
+        std::fill(source.begin(), source.end(), '#');
+        source.replace(0, text.size(), text);
+        const std::string_view inPlace(source.data(), text.size());
+        const bool cycles = layout % 2 == 0;
+        const auto count = static_cast<std::uint16_t>((length + layout) % 10);
+        if (layout < 3) {
+          writer_.listCodeLine(0xC000, bytes, count, kinds[layout], cycles, inPlace, source.size());
+          exact.listCodeLine(0xC000, bytes, count, kinds[layout], cycles, text);
+        } else {
+          writer_.listPlainLine(0xC000, layout == 3, cycles, inPlace, source.size());
+          exact.listPlainLine(0xC000, layout == 3, cycles, text);
+        }
+      }
+    }
+  }
+  const std::vector<std::string> got = lines();
+  ASSERT_TRUE(exact.closeListingFile(&error)) << error;
+  std::ifstream in(dir_ + "/EXACT.LST", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string built;
+  for (const std::string& line : got) built += line + "\r\n";
+  EXPECT_EQ(built.find('#'), std::string::npos);
+  EXPECT_TRUE(built == s.str()) << "the listings differ";
+  EXPECT_GT(got.size(), 4000u);
+}
+
 // A listing of several output blocks, with a line longer than the whole
 // buffer among them: every line arrives once, in order.
 TEST_F(ListingTest, LinesAcrossManyOutputBlocksArriveInOrder) {

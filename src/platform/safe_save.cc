@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
@@ -106,6 +107,23 @@ class PosixSaveFiles final : public SaveFiles {
     if (now.st_uid != of.uid) mode &= static_cast<mode_t>(~S_ISUID);
     if (now.st_gid != of.gid) mode &= static_cast<mode_t>(~S_ISGID);
     return ::fchmod(fd, mode) == 0;
+  }
+
+  bool reserve(int fd, std::uint64_t offset, std::uint64_t length) override {
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                       static_cast<off_t>(length)) == 0;
+#else
+    return SaveFiles::reserve(fd, offset, length);
+#endif
+  }
+
+  bool truncate(int fd, std::uint64_t size) override {
+    int rc;
+    do {
+      rc = ::ftruncate(fd, static_cast<off_t>(size));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
   }
 
   bool sync(int fd) override {
@@ -246,6 +264,9 @@ bool ReplacementFile::open(const std::string& path, SaveFailure* failure) {
   fd_ = createTemporary(files_, target_, old_.exists ? 0600 : 0666, &temp_);
   if (fd_ < 0) return fail(failure, SaveStep::kCreate, target_, errno);
   written_ = 0;
+  reservedEnd_ = 0;
+  reserveAsked_ = false;
+  reserveRefused_ = false;
   missing_ = 0;
   writeError_ = 0;
   synced_ = true;
@@ -270,8 +291,23 @@ bool ReplacementFile::write(const void* data, std::size_t count) {
   return !writeFailed_;
 }
 
+void ReplacementFile::reserve(std::uint64_t bytes) {
+  if (fd_ < 0 || writeFailed_ || bytes == 0 || reserveRefused_) return;
+  reserveAsked_ = true;
+  if (files_.reserve(fd_, written_, bytes)) {
+    reservedEnd_ = std::max(reservedEnd_, written_ + bytes);
+  } else {
+    reserveRefused_ = true;
+  }
+}
+
 bool ReplacementFile::finish(SaveFailure* failure, std::uint64_t mayLack) {
   if (fd_ < 0) return fail(failure, SaveStep::kCreate, target_, 0);
+  // The space reserved past the end goes back (the size never changed, so
+  // the bytes are right whether or not this works).
+  if (reserveAsked_) (void)files_.truncate(fd_, written_);
+  reservedEnd_ = 0;
+  reserveAsked_ = false;
   SaveStep step = SaveStep::kNone;
   int error = 0;
   if (writeFailed_ && missing_ > mayLack) {

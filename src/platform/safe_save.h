@@ -83,6 +83,24 @@ class SaveFiles {
   // Gives the open file the owner (where permitted) and then the mode of
   // `of`. False when the mode could not be set.
   virtual bool copyOwnerAndMode(int fd, const FileFacts& of) = 0;
+  // Sets aside disk space for `length` bytes from `offset` on without
+  // changing the file's size, so that the writes which fill it do less
+  // work for each block. Only advice: false (the default) where the file
+  // system cannot.
+  virtual bool reserve(int fd, std::uint64_t offset, std::uint64_t length) {
+    (void)fd;
+    (void)offset;
+    (void)length;
+    errno = ENOSYS;
+    return false;
+  }
+  // Cuts the file to `size` bytes, giving back the space reserved past it.
+  virtual bool truncate(int fd, std::uint64_t size) {
+    (void)fd;
+    (void)size;
+    errno = ENOSYS;
+    return false;
+  }
   virtual bool sync(int fd) = 0;
   virtual bool close(int fd) = 0;
   // A second name for an existing file (a hard link).
@@ -158,6 +176,13 @@ class ReplacementFile {
   std::uint64_t bytesWritten() const { return written_; }
   // A write has failed (finish() will tell whether that matters).
   bool writeFailed() const { return writeFailed_; }
+  // Advice for a large file written in pieces: disk space for `bytes` more
+  // after what was written so far. finish() gives back what was not used
+  // (also what a refused reservation may have taken). After a refusal no
+  // more is asked for.
+  void reserve(std::uint64_t bytes);
+  // Where the space reserved so far ends (0: none).
+  std::uint64_t reservedEnd() const { return reservedEnd_; }
 
   // Completes the temporary file: the old file's owner and mode, sync,
   // close. `mayLack` bytes at the end of what was written may be missing
@@ -195,6 +220,9 @@ class ReplacementFile {
   FileFacts finished_;  // the temporary file after finish()
   int fd_ = -1;
   std::uint64_t written_ = 0;
+  std::uint64_t reservedEnd_ = 0;
+  bool reserveAsked_ = false;
+  bool reserveRefused_ = false;
   std::uint64_t missing_ = 0;  // bytes a failed write did not take
   int writeError_ = 0;         // errno of the failed write
   bool writeFailed_ = false;

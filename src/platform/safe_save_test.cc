@@ -330,6 +330,57 @@ TEST_F(SafeSave, AnUnsyncedReplacementEndsLikeASyncedOne) {
   }
 }
 
+// Space reserved ahead of a file written in pieces (where the file system
+// can, else nothing is reserved) is given back when it is finished: the
+// file holds exactly the bytes written and no more space than they need.
+TEST_F(SafeSave, ReservedSpaceIsGivenBackAndTheBytesStayExact) {
+  // Fails nothing; refuses every reservation (as a full disk would, which
+  // may have taken some space before it refused).
+  struct RefusingFiles : FailingFiles {
+    int reserves = 0;
+    int truncates = 0;
+    bool reserve(int, std::uint64_t, std::uint64_t) override {
+      ++reserves;
+      errno = ENOSPC;
+      return false;
+    }
+    bool truncate(int fd, std::uint64_t size) override {
+      ++truncates;
+      return realSaveFiles().truncate(fd, size);
+    }
+  } refusing;
+  for (SaveFiles* files : {&realSaveFiles(), static_cast<SaveFiles*>(&refusing)}) {
+    SCOPED_TRACE(files == &realSaveFiles() ? "reserving" : "refused");
+    ReplacementFile file(*files);
+    ASSERT_TRUE(file.open(path("BIG.LST"), nullptr));
+    file.leaveUnsynced();
+    std::string expected;
+    constexpr std::uint64_t kReserved = 8u << 20;
+    file.reserve(kReserved);
+    const bool reserved = file.reservedEnd() == kReserved;
+    EXPECT_TRUE(reserved || file.reservedEnd() == 0);
+    for (int piece = 0; piece < 3; ++piece) {
+      const std::string bytes(40000 + piece, static_cast<char>('a' + piece));
+      ASSERT_TRUE(file.write(bytes));
+      expected += bytes;
+      file.reserve(kReserved);
+    }
+    if (reserved) {
+      EXPECT_EQ(file.reservedEnd(), expected.size() + kReserved);  // from the end written
+    }
+    ASSERT_TRUE(file.finish(nullptr));
+    struct stat st {};
+    ASSERT_TRUE(file.commit("", nullptr));
+    EXPECT_EQ(contents(path("BIG.LST")), expected);
+    ASSERT_EQ(::stat(path("BIG.LST").c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::size_t>(st.st_size), expected.size());
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, std::uint64_t{1} << 20);
+  }
+  EXPECT_EQ(refusing.reserves, 1);   // not asked again after the refusal
+  EXPECT_EQ(refusing.truncates, 1);  // what it may have taken goes back
+  if (realSaveFiles().reserve(-1, 0, 1)) ADD_FAILURE() << "a closed descriptor took a reservation";
+}
+
 // A real size limit: the write fails with EFBIG, nothing is replaced, and
 // a failure at the last byte alone may be allowed for.
 TEST_F(SafeSave, ASizeLimitFailsTheWriteAndKeepsTheOriginal) {
