@@ -193,7 +193,13 @@ void SymbolTable::grow() {
   filterShift_ = 64 - std::countr_zero(std::uint64_t{capacity_} * kFilterBitsPerSlot);
   // The nodes in their order, each with its hash (the pending ones too): no
   // old slot is read.
+  // The slots of the nodes a few places on are fetched while a node is
+  // placed: its place is then found without a wait for its line.
+  constexpr std::uint32_t kAhead = 16;
   for (std::uint32_t index = 0; index < count_; ++index) {
+    if (index + kAhead < count_) {
+      __builtin_prefetch(&slots_[node(index + kAhead).hash & (capacity_ - 1)], 1);
+    }
     const std::uint32_t hash = node(index).hash;
     placeInSlots(index, hash);
     note(hash);
