@@ -151,17 +151,19 @@ SymbolNode* SymbolTable::find(const Name& name) const {
 }
 
 void SymbolTable::placeInSlots(std::uint32_t index, std::uint32_t hash) {
-  // The first empty slot from the name's own on: taken from the empty ones
-  // among the next kWindow slots, without a branch on each slot (the ones
-  // past the end are never empty); only a window that is full goes on slot
-  // by slot.
+  // The first empty slot from the name's own on. When its own is taken,
+  // the place is found among the next kWindow slots without a branch on
+  // each slot (the ones past the end are never empty); only a window that
+  // is full goes on slot by slot.
   std::uint32_t j = hash & (capacity_ - 1);
-  const std::uint32_t empty = emptySlots(slots_ + j);
-  if (empty != 0) {
-    j += static_cast<std::uint32_t>(std::countr_zero(empty));
-  } else {
-    j = std::min(j + kWindow, capacity_) & (capacity_ - 1);  // past the end: from the first slot on
-    while (slots_[j] != 0) j = (j + 1) & (capacity_ - 1);
+  if (slots_[j] != 0) {
+    const std::uint32_t empty = emptySlots(slots_ + j);
+    if (empty != 0) {
+      j += static_cast<std::uint32_t>(std::countr_zero(empty));
+    } else {
+      j = std::min(j + kWindow, capacity_) & (capacity_ - 1);  // past the end: from the first slot on
+      while (slots_[j] != 0) j = (j + 1) & (capacity_ - 1);
+    }
   }
   slots_[j] = tagOf(hash) | index;
 }
