@@ -198,6 +198,34 @@ TEST(Symbols, EveryNameIsFoundFromTheMomentItIsDefined) {
   EXPECT_EQ(table.size(), 5000u);
 }
 
+// Names that differ only in their last character take neighbouring slots:
+// in a table of the first size (256 slots, no growth below 192 names), two
+// runs of 95 such names each overlap, so that the second run's names go
+// past the first's, often across the end of the slots to their start.
+// In each of many such tables every name is found and refused as a
+// duplicate, and names never defined are not found.
+TEST(Symbols, NamesInOverlappingRunsOfNeighbouringSlotsAreAllFound) {
+  for (int t = 0; t < 300; ++t) {
+    auto run = testing::newRunState();
+    SymbolTable& table = run->symbols;
+    std::vector<std::string> defined;
+    for (const std::string& stem : {"S" + std::to_string(t), std::string(1 + t % 12, 'T') + std::to_string(t)}) {
+      for (int c = 0x21; c < 0x21 + 95; ++c) {
+        defined.push_back(stem + static_cast<char>(c));
+        ASSERT_NE(table.insert(makeName(defined.back()), static_cast<std::uint16_t>(defined.size() - 1)), nullptr)
+            << defined.back();
+      }
+    }
+    for (std::size_t at = 0; at < defined.size(); ++at) {
+      const SymbolNode* node = table.find(makeName(defined[at]));
+      ASSERT_NE(node, nullptr) << t << " " << defined[at];
+      EXPECT_EQ(node->value, at);
+      EXPECT_EQ(table.insert(makeName(defined[at]), 0), nullptr) << defined[at];
+      EXPECT_EQ(table.find(makeName("?" + defined[at])), nullptr) << defined[at];
+    }
+  }
+}
+
 // A table past the size at which its memory comes from the region on large
 // pages: the names from before and after the move are found, are
 // duplicates, and come out in order with their values.

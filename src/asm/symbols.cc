@@ -6,7 +6,32 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vorn::asm_ {
+namespace {
+
+// Bit k set when slots[k] is 0, for 16 slots.
+std::uint32_t emptySlots(const std::uint32_t* slots) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i* words = reinterpret_cast<const __m128i*>(slots);
+  const __m128i e0 = _mm_cmpeq_epi32(_mm_loadu_si128(words), zero);
+  const __m128i e1 = _mm_cmpeq_epi32(_mm_loadu_si128(words + 1), zero);
+  const __m128i e2 = _mm_cmpeq_epi32(_mm_loadu_si128(words + 2), zero);
+  const __m128i e3 = _mm_cmpeq_epi32(_mm_loadu_si128(words + 3), zero);
+  const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(e0, e1), _mm_packs_epi32(e2, e3));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+#else
+  std::uint32_t mask = 0;
+  for (int k = 0; k < 16; ++k) mask |= std::uint32_t{slots[k] == 0} << k;
+  return mask;
+#endif
+}
+
+}  // namespace
 
 std::string_view trimmedName(const Name& name) {
   std::size_t n = name.size();
@@ -16,6 +41,7 @@ std::string_view trimmedName(const Name& name) {
 
 void SymbolTable::reset(std::pmr::memory_resource* arena) {
   recent_.fill(nullptr);
+  recentTags_.fill(0);
   large_.release();
   arena_ = arena;
   slots_ = nullptr;
@@ -32,26 +58,32 @@ std::uint32_t SymbolTable::hashOf(const Name& name) {
   // Names that differ only in their last character (LOOP1, LOOP2, ...) get
   // neighbouring slots: sources define and use such labels in order, so
   // their lookups share cache lines. The rest of the name is hashed.
-  // The last non-blank character is found on the two 8-byte halves (the
-  // highest byte that differs from a blank), not byte by byte.
+  // The last non-blank character is the highest byte that differs from a
+  // blank, found on the two 8-byte halves by selections rather than
+  // branches; the hash of the rest is two multiplications side by side and
+  // one after them, whose high half is taken, so that a lookup that must
+  // reach the slots waits for few steps before it can.
   static_assert(std::endian::native == std::endian::little, "names are read as little-endian words");
   constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-  std::uint64_t words[2];
-  std::memcpy(words, name.data(), 16);
-  int half = 1;
-  std::uint64_t differs = words[1] ^ kBlanks;
-  if (differs == 0) {
-    half = 0;
-    differs = words[0] ^ kBlanks;
-  }
-  // An all-blank name keeps its first character as "last", like the scan
-  // that stops at position 0.
-  const int shift = differs == 0 ? 0 : (63 - std::countl_zero(differs)) & ~7;
-  const auto lastCharacter = static_cast<unsigned char>(words[half] >> shift);
-  words[half] = (words[half] & ~(std::uint64_t{0xFF} << shift)) | (std::uint64_t{' '} << shift);
-  Name prefix;
-  std::memcpy(prefix.data(), words, 16);
-  const auto hash = static_cast<std::uint32_t>(hashName(prefix)) + lastCharacter;
+  std::uint64_t low, high;
+  std::memcpy(&low, name.data(), 8);
+  std::memcpy(&high, name.data() + 8, 8);
+  low ^= kBlanks;  // a blank is now a zero byte
+  high ^= kBlanks;
+  // All ones when the last character is in the high half (selections by
+  // masks: a compiler keeps them free of branches).
+  const std::uint64_t inHigh = std::uint64_t{0} - std::uint64_t{high != 0};
+  const std::uint64_t word = (high & inHigh) | (low & ~inHigh);
+  // An all-blank name has 0 as its "last" character and hashes as blanks.
+  const int shift = (63 - std::countl_zero(word | 1)) & ~7;
+  const std::uint64_t lastCharacter = (word >> shift) & 0xFF;
+  const std::uint64_t cleared = word & ~(std::uint64_t{0xFF} << shift);
+  high = cleared & inHigh;  // 0 when the last character is in the low half
+  low = (low & inHigh) | (cleared & ~inHigh);
+  std::uint64_t mixed = (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full);
+  mixed ^= mixed >> 32;
+  mixed *= 0xFF51AFD7ED558CCDull;
+  const auto hash = static_cast<std::uint32_t>((mixed >> 32) + lastCharacter);
   return hash == 0 ? 1u : hash;  // 0 marks an empty slot
 }
 
@@ -97,8 +129,11 @@ SymbolNode* SymbolTable::findPending(const Name& name, std::uint32_t hash) const
 
 SymbolNode* SymbolTable::find(const Name& name) const {
   if (count_ == 0) return nullptr;
-  SymbolNode*& recent = recent_[recentSlotOf(name)];
-  if (recent != nullptr && sameName(recent->name, name)) return recent;
+  const std::uint64_t quick = recentHash(name);
+  const std::uint32_t place = recentSlotOf(quick);
+  const std::uint16_t tag = recentTagOf(quick);
+  SymbolNode* recent = recent_[place];
+  if (recentTags_[place] == tag && recent != nullptr && sameName(recent->name, name)) return recent;
   const std::uint32_t hash = hashOf(name);
   // Most names looked up exist: the slots first (the filter would only add
   // a line to wait for), the few nodes not yet in them after.
@@ -110,13 +145,26 @@ SymbolNode* SymbolTable::find(const Name& name) const {
     found = findPending(name, hash);
     if (found == nullptr) return nullptr;
   }
-  recent = found;
+  recent_[place] = found;
+  recentTags_[place] = tag;
   return found;
 }
 
 void SymbolTable::placeInSlots(std::uint32_t index, std::uint32_t hash) {
+  // The first empty slot from the name's own on. When its own is taken,
+  // the place is found among the next kWindow slots without a branch on
+  // each slot (the ones past the end are never empty); only a window that
+  // is full goes on slot by slot.
   std::uint32_t j = hash & (capacity_ - 1);
-  while (slots_[j] != 0) j = (j + 1) & (capacity_ - 1);
+  if (slots_[j] != 0) {
+    const std::uint32_t empty = emptySlots(slots_ + j);
+    if (empty != 0) {
+      j += static_cast<std::uint32_t>(std::countr_zero(empty));
+    } else {
+      j = std::min(j + kWindow, capacity_) & (capacity_ - 1);  // past the end: from the first slot on
+      while (slots_[j] != 0) j = (j + 1) & (capacity_ - 1);
+    }
+  }
   slots_[j] = tagOf(hash) | index;
 }
 
@@ -137,15 +185,23 @@ void* SymbolTable::memory(std::size_t bytes, std::size_t alignment) {
 
 void SymbolTable::grow() {
   capacity_ = capacity_ == 0 ? 256 : capacity_ * 2;
-  slots_ = static_cast<std::uint32_t*>(memory(sizeof(std::uint32_t) * capacity_, alignof(std::uint32_t)));
+  slots_ = static_cast<std::uint32_t*>(
+      memory(sizeof(std::uint32_t) * (capacity_ + kWindow), alignof(std::uint32_t)));
   std::fill(slots_, slots_ + capacity_, 0u);
+  std::fill(slots_ + capacity_, slots_ + capacity_ + kWindow, ~0u);
   const std::size_t words = std::size_t{capacity_} * kFilterBitsPerSlot / 64;
   filter_ = static_cast<std::uint64_t*>(memory(sizeof(std::uint64_t) * words, alignof(std::uint64_t)));
   std::fill(filter_, filter_ + words, std::uint64_t{0});
   filterShift_ = 64 - std::countr_zero(std::uint64_t{capacity_} * kFilterBitsPerSlot);
   // The nodes in their order, each with its hash (the pending ones too): no
   // old slot is read.
+  // The slots of the nodes a few places on are fetched while a node is
+  // placed: its place is then found without a wait for its line.
+  constexpr std::uint32_t kAhead = 16;
   for (std::uint32_t index = 0; index < count_; ++index) {
+    if (index + kAhead < count_) {
+      __builtin_prefetch(&slots_[node(index + kAhead).hash & (capacity_ - 1)], 1);
+    }
     const std::uint32_t hash = node(index).hash;
     placeInSlots(index, hash);
     note(hash);
@@ -180,7 +236,9 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   note(hash);
   if (pendingCount_ == kPendingNodes) flushPending();
   pending_[pendingCount_++] = Pending{hash, index};
-  recent_[recentSlotOf(name)] = created;
+  const std::uint64_t quick = recentHash(name);
+  recent_[recentSlotOf(quick)] = created;
+  recentTags_[recentSlotOf(quick)] = recentTagOf(quick);
   return created;
 }
 

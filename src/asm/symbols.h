@@ -152,15 +152,21 @@ class SymbolTable {
   // name (two multiplications, side by side): most lookups are of names
   // defined or used a few lines before, and this small table stays in the
   // cache where the slot array of a large program cannot. A lookup it
-  // answers needs no hashOf.
+  // answers needs no hashOf. Beside each node, 16 more bits of the quick
+  // hash: a name that the cache does not hold is told by them alone,
+  // without a read of the node that holds its place (an old one, far off).
   static constexpr std::uint32_t kRecentSlots = 4096;
-  static std::uint32_t recentSlotOf(const Name& name) {
+  static std::uint64_t recentHash(const Name& name) {
     std::uint64_t a, b;
     std::memcpy(&a, name.data(), 8);
     std::memcpy(&b, name.data() + 8, 8);
-    return static_cast<std::uint32_t>(((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full)) >> 52);
+    return (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
   }
-  mutable std::array<SymbolNode*, kRecentSlots> recent_{};  // a cache: find() stays const
+  static std::uint32_t recentSlotOf(std::uint64_t quick) { return static_cast<std::uint32_t>(quick >> 52); }
+  static std::uint16_t recentTagOf(std::uint64_t quick) { return static_cast<std::uint16_t>(quick >> 36); }
+  // A cache: find() stays const.
+  mutable std::array<SymbolNode*, kRecentSlots> recent_{};
+  mutable std::array<std::uint16_t, kRecentSlots> recentTags_{};
 
   // The nodes, side by side in blocks in the order of their definition,
   // numbered from 0.
@@ -178,6 +184,9 @@ class SymbolTable {
   // slot. A probe reads one slot, and a node only when the byte matches, so
   // adding a name touches one line of the table and a lookup two lines.
   static constexpr std::uint32_t kIndexBits = 24;
+  // The slots a new name's place is looked for in at once; the array has
+  // that many more past its end, never empty and never probed.
+  static constexpr std::uint32_t kWindow = 16;
   static std::uint32_t tagOf(std::uint32_t hash) {
     const std::uint32_t tag = hash >> 24;
     return (tag == 0 ? 1 : tag) << kIndexBits;
