@@ -19,13 +19,6 @@
 namespace vorn::asm_ {
 namespace {
 
-// How many bytes may be read from the current line's raw text on, for the
-// listing to copy it in whole blocks. A line in rawText has all of rawText
-// (rawReadable may still be that of an earlier line read elsewhere).
-std::size_t rawReadable(const SourceLine& line) {
-  return line.rawData == line.rawText.data() ? line.rawText.size() : line.rawReadable;
-}
-
 void showCounters(RunState& run) {
   if (!run.showProgress) return;
   run.progress->lineRead(run.totalLines, run.levels[run.level].lineCount);
@@ -220,7 +213,7 @@ void Run::replay(const LineRecords::Record& record) {
   if (record.kind == LineRecords::Kind::kPlain) {
     if (show) {
       listing_.listPlainLine(r.locationCounter, false, r.cycleCounterOn, r.line.raw(),
-                             rawReadable(r.line));
+                             r.line.rawReadable);
     }
     return;
   }
@@ -229,7 +222,7 @@ void Run::replay(const LineRecords::Record& record) {
     const std::uint8_t kind =
         record.kind == LineRecords::Kind::kInstruction ? kKindInherent : kKindByteData;
     listing_.listCodeLine(r.locationCounter, record.code, record.codeLength, kind,
-                          r.cycleCounterOn, r.line.raw(), rawReadable(r.line));
+                          r.cycleCounterOn, r.line.raw(), r.line.rawReadable);
   }
   if (observer_ != nullptr) observer_->lineCode(r.locationCounter, record.code, record.codeLength);
   if (r.objectOn) object_.emitLineObject(record.code, record.codeLength, r.locationCounter);
@@ -290,7 +283,7 @@ bool Run::lineInFull() {
   if (!f.hasOperation || f.macroCall) {
     if (r.listingOn && show) {
       listing_.listPlainLine(r.locationCounter, f.macroCall, r.cycleCounterOn, r.line.raw(),
-                             rawReadable(r.line));
+                             r.line.rawReadable);
     }
     return true;
   }
@@ -306,7 +299,7 @@ bool Run::lineInFull() {
   }
   if (r.listingOn && show) {
     listing_.listCodeLine(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength,
-                          entry.kind, r.cycleCounterOn, r.line.raw(), rawReadable(r.line));
+                          entry.kind, r.cycleCounterOn, r.line.raw(), r.line.rawReadable);
   }
   if (observer_ != nullptr) {
     observer_->lineCode(r.locationCounter, r.code.codeBytes.data(), r.code.codeLength);
@@ -398,6 +391,7 @@ void Run::pass2FromRecords() {
       line.normalLength = n;
       line.normalPending = false;
       line.rawData = line.rawText.data();
+      line.rawReadable = line.rawText.size();
       line.rawLength = 0;
     }
     if (!lineInFull()) return;

@@ -413,6 +413,7 @@ void fetchOtherLine(RunState& run, bool normalForm) {
   const MacroLine* stored = run.expansionCursor;
   std::memcpy(line.rawText.data(), stored->lineText.data(), stored->length);
   line.rawData = line.rawText.data();
+  line.rawReadable = line.rawText.size();
   std::memcpy(line.normalText.data(), stored->lineText.data(), stored->length);
   line.rawLength = stored->length;
   line.normalLength = stored->length;
