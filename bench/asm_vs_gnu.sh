@@ -19,7 +19,8 @@
 #
 # usage: bench/asm_vs_gnu.sh [ASM_BENCH] [LINES...]
 #   ASM_BENCH defaults to build/bench/asm_bench (make bench builds it).
-#   PROGRAMS="block varied" (the default) chooses the programs.
+#   PROGRAMS="block varied" (the default) chooses the programs; RUNS sets
+#   the number of pairs (15, and 9 from 1M lines on).
 
 set -eu
 bench=${1:-build/bench/asm_bench}
@@ -87,8 +88,10 @@ for lines in $sizes; do
       "$bench" compare MAIN.S19 main.s19 >/dev/null) ||
       { echo "$program $lines $config: the object bytes differ from GNU's" >&2; exit 1; }
   done
-  runs=7
-  [ "$lines" -ge 1000000 ] && runs=5
+  # Enough pairs that one slow run on a shared machine does not move the
+  # median: the 300k figures swung by 20 % between whole calls with 7.
+  runs=${RUNS:-15}
+  [ "$lines" -ge 1000000 ] && runs=${RUNS:-9}
   cd "$dir"
   for config in object listing; do
     if [ $config = object ]; then
