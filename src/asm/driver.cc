@@ -98,8 +98,13 @@ bool Run::pass1() {
     showCounters(r);
     splitLine(r);
     if (r.expandingMacro || r.lastMacroLine) substituteArguments(r);
+    // The template first: the label of an EQU line is entered among the
+    // constants.
+    const std::uint16_t templateIndex = f.hasOperation ? r.templates.find(f.pattern) : 0;
     if (f.hasLabel) {
-      defineLabel(r);
+      defineLabel(r, templateIndex != 0 && opcodeTemplate(templateIndex).kind == kKindEqu
+                         ? NameKind::kConstant
+                         : NameKind::kLabel);
       if (!f.hasLabel) {
         r.raise(kFatalDuplicateLabel);
         return false;
@@ -113,7 +118,7 @@ bool Run::pass1() {
     // The line as it stands, before its step may read or open other lines
     // (MACRO reads the body, INCLUDE opens a file).
     RedoPlace place = placeOfLine(fromExpansion);
-    lookUpTemplate(r);
+    useTemplate(r, templateIndex);
     if (!f.hasOperation) startMacroCall(r);
     if (!f.hasOperation) {
       r.raise(kFatalUnrecognized);

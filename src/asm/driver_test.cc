@@ -57,6 +57,37 @@ TEST(Driver, DuplicateLabelStopsPassOneAtOnce) {
                                    "Duplicate label."}));
 }
 
+// Labels and the names EQU defines are kept apart but are one set of
+// names: a name of either kind repeated as either kind is a duplicate, and
+// the names of both kinds are used in the operands of either.
+TEST(Driver, ALabelAndAnEquNameAreDuplicatesOfEachOther) {
+  struct Case {
+    std::vector<std::string> lines;
+    int errorLine;  // 0: no error
+  };
+  const std::vector<Case> cases = {
+      {{"A NOP", "B EQU 5", "A EQU 6", " NOP"}, 3},
+      {{"A EQU 5", "B NOP", "A NOP", " NOP"}, 3},
+      {{"A EQU 5", "A EQU 5", " NOP"}, 2},
+      {{"L NOP", "C EQU {L+1}", "M LDAA #C", "D EQU {C+M}", " LDX #D"}, 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto r = assembleLines(dir, c.lines, listingOnly());
+    EXPECT_EQ(r.outcome.failed, c.errorLine == 0 ? 0 : 1) << c.lines[0] << " " << r.outcome.message;
+    if (c.errorLine == 0) {
+      const std::vector<std::string> lines = listingLines(dir);
+      for (const char* symbol : {"C                0001", "D                0002", "L                0000",
+                                 "M                0001"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), symbol), lines.end()) << symbol;
+      }
+      continue;
+    }
+    EXPECT_EQ(r.outcome.errorLine, c.errorLine) << c.lines[0];
+    EXPECT_EQ(r.outcome.message, "Duplicate label.") << c.lines[0];
+  }
+}
+
 TEST(Driver, MissingIncludeOnLineSeven) {
   TempDir dir;
   auto r = assembleLines(dir, {" NOP", "", "; c", " NOP", "L1 NOP", " NOP", " INCLUDE 'NONE.ASM'",

@@ -744,9 +744,10 @@ void splitLineCharacterByCharacter(RunState& run) {
   split<false>(run);
 }
 
-void lookUpTemplate(RunState& run) {
+void lookUpTemplate(RunState& run) { useTemplate(run, run.templates.find(run.fields.pattern)); }
+
+void useTemplate(RunState& run, std::uint16_t index) {
   LineFields& f = run.fields;
-  const std::uint16_t index = run.templates.find(f.pattern);
   if (index == 0) {
     f.hasOperation = false;
   } else {
@@ -754,14 +755,14 @@ void lookUpTemplate(RunState& run) {
   }
 }
 
-void defineLabel(RunState& run) {
+void defineLabel(RunState& run, NameKind kind) {
   LineFields& f = run.fields;
   if (run.symbols.full()) {
     run.raise(kFatalTooManyLabels);  // the driver stops the pass at once
     f.hasLabel = false;
     return;
   }
-  SymbolNode* node = run.symbols.insert(f.label, run.locationCounter);
+  SymbolNode* node = run.symbols.insert(f.label, run.locationCounter, kind);
   if (node == nullptr) {
     f.hasLabel = false;
   } else {

@@ -23,9 +23,11 @@ void splitLineCharacterByCharacter(RunState& run);
 // Binary search of fields.pattern among the templates: sets templateIndex,
 // or clears hasOperation when the pattern is not there.
 void lookUpTemplate(RunState& run);
+// The same with the index that templates.find gave for fields.pattern.
+void useTemplate(RunState& run, std::uint16_t index);
 
 // Pass 1: enters fields.label with the location counter as its value.
-// Clears hasLabel when the name is already defined.
-void defineLabel(RunState& run);
+// Clears hasLabel when the name is already defined (as either kind).
+void defineLabel(RunState& run, NameKind kind = NameKind::kLabel);
 
 }  // namespace vorn::asm_

@@ -198,6 +198,49 @@ TEST(Symbols, EveryNameIsFoundFromTheMomentItIsDefined) {
   EXPECT_EQ(table.size(), 5000u);
 }
 
+// Constants and labels are kept in two tables that make one set of names.
+// A table filled with both kinds, in several mixes (none of one kind, one
+// in thirty, every other one, all), is compared at every point with one
+// that holds the same names all as labels: the same names are found with
+// the same values, both refuse every name defined so far as either kind,
+// neither finds a name never defined, and both give the same entries in
+// the same order. Both kinds grow past their first sizes.
+TEST(Symbols, ConstantsAndLabelsAreOneSetOfNames) {
+  for (const int every : {0, 30, 2, 1}) {  // every `every`th name a constant; 0: none
+    auto mixedRun = testing::newRunState();
+    auto plainRun = testing::newRunState();
+    SymbolTable& mixed = mixedRun->symbols;
+    SymbolTable& plain = plainRun->symbols;
+    auto nameOf = [](int i) { return makeName("K" + std::to_string(i * 7919 % 100003)); };
+    constexpr int kNames = 12000;
+    for (int i = 0; i < kNames; ++i) {
+      const NameKind kind = every != 0 && i % every == 0 ? NameKind::kConstant : NameKind::kLabel;
+      const auto value = static_cast<std::uint16_t>(i * 13);
+      ASSERT_NE(mixed.insert(nameOf(i), value, kind), nullptr) << every << " " << i;
+      ASSERT_NE(plain.insert(nameOf(i), value), nullptr) << every << " " << i;
+      for (int back : {0, 1, 2, 30, 64, 65, 999}) {
+        if (back > i) continue;
+        const Name earlier = nameOf(i - back);
+        const SymbolNode* node = mixed.find(earlier);
+        ASSERT_NE(node, nullptr) << every << " " << i << " " << back;
+        EXPECT_EQ(node->value, plain.find(earlier)->value);
+        EXPECT_EQ(mixed.insert(earlier, 0, NameKind::kConstant), nullptr) << every << " " << i << " " << back;
+        EXPECT_EQ(mixed.insert(earlier, 0, NameKind::kLabel), nullptr) << every << " " << i << " " << back;
+      }
+      EXPECT_EQ(mixed.find(makeName("J" + std::to_string(i))), nullptr);
+    }
+    EXPECT_EQ(mixed.size(), plain.size());
+    std::vector<std::pair<Name, std::uint16_t>> fromMixed;
+    std::vector<std::pair<Name, std::uint16_t>> fromPlain;
+    for (const SymbolEntry& e : mixed.sortedEntries()) fromMixed.emplace_back(e.name, e.value);
+    for (const SymbolEntry& e : plain.sortedEntries()) fromPlain.emplace_back(e.name, e.value);
+    EXPECT_EQ(fromMixed, fromPlain) << every;
+    std::vector<std::pair<Name, std::uint16_t>> walked;
+    mixed.forEachInOrder([&](const SymbolNode& node) { walked.emplace_back(node.name, node.value); });
+    EXPECT_EQ(walked, fromPlain) << every;
+  }
+}
+
 // Names that differ only in their last character take neighbouring slots:
 // in a table of the first size (256 slots, no growth below 192 names), two
 // runs of 95 such names each overlap, so that the second run's names go

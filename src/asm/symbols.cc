@@ -39,9 +39,7 @@ std::string_view trimmedName(const Name& name) {
   return {name.data(), n};
 }
 
-void SymbolTable::reset(std::pmr::memory_resource* arena) {
-  recent_.fill(nullptr);
-  recentTags_.fill(0);
+void NameIndex::reset(std::pmr::memory_resource* arena) {
   large_.release();
   arena_ = arena;
   slots_ = nullptr;
@@ -54,7 +52,14 @@ void SymbolTable::reset(std::pmr::memory_resource* arena) {
   pendingCount_ = 0;
 }
 
-std::uint32_t SymbolTable::hashOf(const Name& name) {
+void SymbolTable::reset(std::pmr::memory_resource* arena) {
+  recent_.fill(nullptr);
+  recentTags_.fill(0);
+  labels_.reset(arena);
+  constants_.reset(arena);
+}
+
+std::uint32_t NameIndex::hashOf(const Name& name) {
   // Names that differ only in their last character (LOOP1, LOOP2, ...) get
   // neighbouring slots: sources define and use such labels in order, so
   // their lookups share cache lines. The rest of the name is hashed.
@@ -87,7 +92,7 @@ std::uint32_t SymbolTable::hashOf(const Name& name) {
   return hash == 0 ? 1u : hash;  // 0 marks an empty slot
 }
 
-std::uint32_t SymbolTable::slotOf(const Name& name, std::uint32_t hash) const {
+std::uint32_t NameIndex::slotOf(const Name& name, std::uint32_t hash) const {
   const std::uint32_t tag = tagOf(hash);
   constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
   std::uint32_t i = hash & (capacity_ - 1);
@@ -101,7 +106,7 @@ std::uint32_t SymbolTable::slotOf(const Name& name, std::uint32_t hash) const {
   return i;
 }
 
-bool SymbolTable::mayHave(std::uint32_t hash) const {
+bool NameIndex::mayHave(std::uint32_t hash) const {
   const std::uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
   const std::uint64_t bits = std::uint64_t{capacity_} * kFilterBitsPerSlot;
   const std::uint64_t a = mixed >> filterShift_;
@@ -109,7 +114,7 @@ bool SymbolTable::mayHave(std::uint32_t hash) const {
   return ((filter_[a >> 6] >> (a & 63)) & (filter_[b >> 6] >> (b & 63)) & 1) != 0;
 }
 
-void SymbolTable::note(std::uint32_t hash) {
+void NameIndex::note(std::uint32_t hash) {
   const std::uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
   const std::uint64_t bits = std::uint64_t{capacity_} * kFilterBitsPerSlot;
   const std::uint64_t a = mixed >> filterShift_;
@@ -118,7 +123,7 @@ void SymbolTable::note(std::uint32_t hash) {
   filter_[b >> 6] |= std::uint64_t{1} << (b & 63);
 }
 
-SymbolNode* SymbolTable::findPending(const Name& name, std::uint32_t hash) const {
+SymbolNode* NameIndex::findPending(const Name& name, std::uint32_t hash) const {
   for (std::uint32_t i = 0; i < pendingCount_; ++i) {
     if (pending_[i].hash != hash) continue;
     SymbolNode& candidate = node(pending_[i].index);
@@ -127,22 +132,29 @@ SymbolNode* SymbolTable::findPending(const Name& name, std::uint32_t hash) const
   return nullptr;
 }
 
-SymbolNode* SymbolTable::find(const Name& name) const {
+SymbolNode* NameIndex::find(const Name& name, std::uint32_t hash) const {
   if (count_ == 0) return nullptr;
+  // Most names looked up exist: the slots first (the filter would only add
+  // a line to wait for), the few nodes not yet in them after.
+  const std::uint32_t slot = slots_[slotOf(name, hash)];
+  if (slot != 0) return &node(slot & ((1u << kIndexBits) - 1));
+  return findPending(name, hash);
+}
+
+SymbolNode* SymbolTable::find(const Name& name) const {
   const std::uint64_t quick = recentHash(name);
   const std::uint32_t place = recentSlotOf(quick);
   const std::uint16_t tag = recentTagOf(quick);
   SymbolNode* recent = recent_[place];
   if (recentTags_[place] == tag && recent != nullptr && sameName(recent->name, name)) return recent;
-  const std::uint32_t hash = hashOf(name);
-  // Most names looked up exist: the slots first (the filter would only add
-  // a line to wait for), the few nodes not yet in them after.
-  SymbolNode* found;
-  const std::uint32_t slot = slots_[slotOf(name, hash)];
-  if (slot != 0) {
-    found = &node(slot & ((1u << kIndexBits) - 1));
-  } else {
-    found = findPending(name, hash);
+  const std::uint32_t hash = NameIndex::hashOf(name);
+  // The constants first: most names the cache does not hold are old
+  // constants, and their table is small. A label is mostly told from them
+  // by their filter alone, without a probe of their slots or a walk over
+  // the ones not yet in them.
+  SymbolNode* found = constants_.size() != 0 && constants_.mayHave(hash) ? constants_.find(name, hash) : nullptr;
+  if (found == nullptr) {
+    found = labels_.find(name, hash);
     if (found == nullptr) return nullptr;
   }
   recent_[place] = found;
@@ -150,7 +162,7 @@ SymbolNode* SymbolTable::find(const Name& name) const {
   return found;
 }
 
-void SymbolTable::placeInSlots(std::uint32_t index, std::uint32_t hash) {
+void NameIndex::placeInSlots(std::uint32_t index, std::uint32_t hash) {
   // The first empty slot from the name's own on. When its own is taken,
   // the place is found among the next kWindow slots without a branch on
   // each slot (the ones past the end are never empty); only a window that
@@ -168,7 +180,7 @@ void SymbolTable::placeInSlots(std::uint32_t index, std::uint32_t hash) {
   slots_[j] = tagOf(hash) | index;
 }
 
-void SymbolTable::flushPending() {
+void NameIndex::flushPending() {
   for (std::uint32_t i = 0; i < pendingCount_; ++i) {
     __builtin_prefetch(&slots_[pending_[i].hash & (capacity_ - 1)], 1);
   }
@@ -176,14 +188,14 @@ void SymbolTable::flushPending() {
   pendingCount_ = 0;
 }
 
-void* SymbolTable::memory(std::size_t bytes, std::size_t alignment) {
+void* NameIndex::memory(std::size_t bytes, std::size_t alignment) {
   if (capacity_ >= kLargeSlots) {
     if (void* block = large_.allocate(bytes, alignment)) return block;
   }
   return arena_->allocate(bytes, alignment);
 }
 
-void SymbolTable::grow() {
+void NameIndex::grow() {
   capacity_ = capacity_ == 0 ? 256 : capacity_ * 2;
   slots_ = static_cast<std::uint32_t*>(
       memory(sizeof(std::uint32_t) * (capacity_ + kWindow), alignof(std::uint32_t)));
@@ -209,13 +221,7 @@ void SymbolTable::grow() {
   pendingCount_ = 0;
 }
 
-SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
-  if ((count_ + 1) * 4 > capacity_ * 3) grow();  // at most three quarters full
-  const std::uint32_t hash = hashOf(name);
-  if (mayHave(hash) &&
-      (findPending(name, hash) != nullptr || slots_[slotOf(name, hash)] != 0)) {
-    return nullptr;
-  }
+SymbolNode* NameIndex::add(const Name& name, std::uint16_t value, std::uint32_t hash) {
   const std::uint32_t index = count_;
   if ((index >> kBlockShift) >= blockCapacity_) {
     // More blocks: the list of them doubles (the old one stays in the arena).
@@ -236,6 +242,17 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value) {
   note(hash);
   if (pendingCount_ == kPendingNodes) flushPending();
   pending_[pendingCount_++] = Pending{hash, index};
+  return created;
+}
+
+SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value, NameKind kind) {
+  NameIndex& own = kind == NameKind::kConstant ? constants_ : labels_;
+  const NameIndex& other = kind == NameKind::kConstant ? labels_ : constants_;
+  own.reserveOne();
+  const std::uint32_t hash = NameIndex::hashOf(name);
+  if (own.mayHave(hash) && own.has(name, hash)) return nullptr;
+  if (other.size() != 0 && other.mayHave(hash) && other.has(name, hash)) return nullptr;
+  SymbolNode* created = own.add(name, value, hash);
   const std::uint64_t quick = recentHash(name);
   recent_[recentSlotOf(quick)] = created;
   recentTags_[recentSlotOf(quick)] = recentTagOf(quick);
@@ -281,8 +298,9 @@ Record* sortByName(Record* records, Record* other, std::size_t n, int firstByte 
 }  // namespace
 
 std::vector<SymbolEntry> SymbolTable::sortedEntries() const {
-  std::vector<SymbolEntry> entries(count_);
-  if (count_ == 0) return entries;
+  const std::uint32_t total = size();
+  std::vector<SymbolEntry> entries(total);
+  if (total == 0) return entries;
   // The first byte in which the names differ puts them into groups, in
   // place in `entries`, straight from the nodes; each group is then sorted
   // on its own, by the bytes after that one, through a second array as
@@ -295,13 +313,13 @@ std::vector<SymbolEntry> SymbolTable::sortedEntries() const {
   std::memcpy(&some1, some.data() + 8, 8);
   std::uint64_t differ0 = 0;
   std::uint64_t differ1 = 0;
-  for (std::uint32_t index = 0; index < count_; ++index) {
+  forEachNode([&](const SymbolNode& n) {
     std::uint64_t word0, word1;
-    std::memcpy(&word0, node(index).name.data(), 8);
-    std::memcpy(&word1, node(index).name.data() + 8, 8);
+    std::memcpy(&word0, n.name.data(), 8);
+    std::memcpy(&word1, n.name.data() + 8, 8);
     differ0 |= word0 ^ some0;
     differ1 |= word1 ^ some1;
-  }
+  });
   if ((differ0 | differ1) == 0) {  // one symbol: the names are all different
     entries[0] = SymbolEntry{some, node(0).value};
     return entries;
@@ -309,9 +327,7 @@ std::vector<SymbolEntry> SymbolTable::sortedEntries() const {
   static_assert(std::endian::native == std::endian::little, "byte k of a name is bits 8k of its word");
   const int split = differ0 != 0 ? std::countr_zero(differ0) / 8 : 8 + std::countr_zero(differ1) / 8;
   std::array<std::uint32_t, 256> count{};
-  for (std::uint32_t index = 0; index < count_; ++index) {
-    ++count[static_cast<unsigned char>(node(index).name[split])];
-  }
+  forEachNode([&](const SymbolNode& n) { ++count[static_cast<unsigned char>(n.name[split])]; });
   std::array<std::uint32_t, 257> groupStart{};
   std::uint32_t largest = 0;
   for (int b = 0; b < 256; ++b) {
@@ -320,10 +336,9 @@ std::vector<SymbolEntry> SymbolTable::sortedEntries() const {
   }
   std::array<std::uint32_t, 256> next;
   std::copy(groupStart.begin(), groupStart.begin() + 256, next.begin());
-  for (std::uint32_t index = 0; index < count_; ++index) {
-    const SymbolNode& n = node(index);
+  forEachNode([&](const SymbolNode& n) {
     entries[next[static_cast<unsigned char>(n.name[split])]++] = SymbolEntry{n.name, n.value};
-  }
+  });
   // Below this a sort by comparisons costs less than the counts.
   constexpr std::uint32_t kSmallGroup = 64;
   std::vector<SymbolEntry> other(largest >= kSmallGroup ? largest : 0);
@@ -347,13 +362,13 @@ std::vector<const SymbolNode*> SymbolTable::inOrder() const {
     Name name;
     std::uint32_t index;
   };
-  std::vector<Numbered> numbered(count_);
-  std::vector<Numbered> other(count_);
-  for (std::uint32_t index = 0; index < count_; ++index) numbered[index] = Numbered{node(index).name, index};
-  const Numbered* sorted = sortByName(numbered.data(), other.data(), count_);
+  std::vector<Numbered> numbered(size());
+  std::vector<Numbered> other(size());
+  for (std::uint32_t index = 0; index < size(); ++index) numbered[index] = Numbered{node(index).name, index};
+  const Numbered* sorted = sortByName(numbered.data(), other.data(), size());
   std::vector<const SymbolNode*> nodes;
-  nodes.reserve(count_);
-  for (std::uint32_t i = 0; i < count_; ++i) nodes.push_back(&node(sorted[i].index));
+  nodes.reserve(size());
+  for (std::uint32_t i = 0; i < size(); ++i) nodes.push_back(&node(sorted[i].index));
   return nodes;
 }
 

@@ -104,69 +104,56 @@ struct SymbolEntry {
   std::uint16_t value;
 };
 
-class SymbolTable {
+// The names of one kind (the labels of lines, or the names EQU gives a
+// value), in blocks in the order of their definition, with a hash index.
+class NameIndex {
  public:
-  // Forgets every symbol and takes later memory from `arena`.
   void reset(std::pmr::memory_resource* arena);
-
-  // The node of `name`, or null.
-  SymbolNode* find(const Name& name) const;
-  // Inserts a node with `value`; returns null when the name already exists.
-  // At most kCapacity names (insert must not be called when full()).
-  SymbolNode* insert(const Name& name, std::uint16_t value);
-  static constexpr std::uint32_t kCapacity = (1u << 24) - 1;
-  bool full() const { return count_ >= kCapacity; }
-
-  bool empty() const { return count_ == 0; }
-  std::uint32_t size() const { return count_; }
-
-  // Every node, in ascending order of name.
-  std::vector<const SymbolNode*> inOrder() const;
-  // Every symbol's name and value, in ascending order of name: what the
-  // listing needs, without a look at the nodes in that order.
-  std::vector<SymbolEntry> sortedEntries() const;
-  // Calls visit for every node in ascending order of name.
-  template <typename Visit>
-  void forEachInOrder(Visit&& visit) const {
-    for (const SymbolNode* node : inOrder()) visit(*node);
+  // The node of `name` (whose hashOf is `hash`), or null.
+  SymbolNode* find(const Name& name, std::uint32_t hash) const;
+  // Whether `name` may be here: false only when it is not (a filter).
+  bool mayHave(std::uint32_t hash) const;
+  // Makes room for one more node: call before has() and add().
+  void reserveOne() {
+    if ((count_ + 1) * 4 > capacity_ * 3) grow();  // at most three quarters full
   }
+  // Whether `name` is here, for a name mayHave() let through.
+  bool has(const Name& name, std::uint32_t hash) const {
+    return findPending(name, hash) != nullptr || slots_[slotOf(name, hash)] != 0;
+  }
+  // A new node, for a name that is in neither index.
+  SymbolNode* add(const Name& name, std::uint16_t value, std::uint32_t hash);
+  std::uint32_t size() const { return count_; }
+  SymbolNode& node(std::uint32_t index) const {
+    return blocks_[index >> kBlockShift]->nodes[index & (kBlockNodes - 1)];
+  }
+
+  // Calls visit for every node in the order of their definition.
+  template <typename Visit>
+  void forEach(Visit&& visit) const {
+    for (std::uint32_t first = 0; first < count_; first += kBlockNodes) {
+      const SymbolNode* nodes = blocks_[first >> kBlockShift]->nodes;
+      const std::uint32_t n = count_ - first < kBlockNodes ? count_ - first : kBlockNodes;
+      for (std::uint32_t i = 0; i < n; ++i) visit(nodes[i]);
+    }
+  }
+
+  static std::uint32_t hashOf(const Name& name);
 
  private:
   std::uint32_t slotOf(const Name& name, std::uint32_t hash) const;
-  static std::uint32_t hashOf(const Name& name);
   void grow();
   // The node of `name` among those not yet in the slots, or null.
   SymbolNode* findPending(const Name& name, std::uint32_t hash) const;
   // Puts the pending nodes into the slots, their lines fetched together.
   void flushPending();
   void placeInSlots(std::uint32_t index, std::uint32_t hash);
-  bool mayHave(std::uint32_t hash) const;
   void note(std::uint32_t hash);
   // Memory for the table: from the arena, or once the table is large, from
   // the region on large pages (a lookup in a large table reads two far
   // lines, and without them a TLB entry may have to be fetched for each).
   void* memory(std::size_t bytes, std::size_t alignment);
   static constexpr std::uint32_t kLargeSlots = 1u << 15;
-
-  // The nodes found or inserted last, by 12 bits of a quick hash of the
-  // name (two multiplications, side by side): most lookups are of names
-  // defined or used a few lines before, and this small table stays in the
-  // cache where the slot array of a large program cannot. A lookup it
-  // answers needs no hashOf. Beside each node, 16 more bits of the quick
-  // hash: a name that the cache does not hold is told by them alone,
-  // without a read of the node that holds its place (an old one, far off).
-  static constexpr std::uint32_t kRecentSlots = 4096;
-  static std::uint64_t recentHash(const Name& name) {
-    std::uint64_t a, b;
-    std::memcpy(&a, name.data(), 8);
-    std::memcpy(&b, name.data() + 8, 8);
-    return (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
-  }
-  static std::uint32_t recentSlotOf(std::uint64_t quick) { return static_cast<std::uint32_t>(quick >> 52); }
-  static std::uint16_t recentTagOf(std::uint64_t quick) { return static_cast<std::uint16_t>(quick >> 36); }
-  // A cache: find() stays const.
-  mutable std::array<SymbolNode*, kRecentSlots> recent_{};
-  mutable std::array<std::uint16_t, kRecentSlots> recentTags_{};
 
   // The nodes, side by side in blocks in the order of their definition,
   // numbered from 0.
@@ -175,9 +162,6 @@ class SymbolTable {
   struct NodeBlock {
     SymbolNode nodes[kBlockNodes];
   };
-  SymbolNode& node(std::uint32_t index) const {
-    return blocks_[index >> kBlockShift]->nodes[index & (kBlockNodes - 1)];
-  }
 
   // Open addressing over one array of 32-bit slots: the top byte of the
   // name's hash (never 0) and the node's number below it; 0 marks an empty
@@ -217,6 +201,76 @@ class SymbolTable {
   std::uint32_t pendingCount_ = 0;
   NodeBlock** blocks_ = nullptr;
   std::uint32_t blockCapacity_ = 0;
+};
+
+// Whether a name is a constant (given its value by EQU) or a label: the
+// two are kept apart so that a lookup of a constant, far from where it was
+// defined, reads a table of the constants alone, which is a fraction of
+// all names and stays in the cache where the labels' does not.
+enum class NameKind : std::uint8_t { kLabel, kConstant };
+
+class SymbolTable {
+ public:
+  // Forgets every symbol and takes later memory from `arena`.
+  void reset(std::pmr::memory_resource* arena);
+
+  // The node of `name`, or null.
+  SymbolNode* find(const Name& name) const;
+  // Inserts a node with `value`; returns null when the name already exists
+  // (of either kind). At most kCapacity names of both kinds together
+  // (insert must not be called when full()).
+  SymbolNode* insert(const Name& name, std::uint16_t value, NameKind kind = NameKind::kLabel);
+  static constexpr std::uint32_t kCapacity = (1u << 24) - 1;
+  bool full() const { return size() >= kCapacity; }
+
+  bool empty() const { return size() == 0; }
+  std::uint32_t size() const { return labels_.size() + constants_.size(); }
+
+  // Every node, in ascending order of name.
+  std::vector<const SymbolNode*> inOrder() const;
+  // Every symbol's name and value, in ascending order of name: what the
+  // listing needs, without a look at the nodes in that order.
+  std::vector<SymbolEntry> sortedEntries() const;
+  // Calls visit for every node in ascending order of name.
+  template <typename Visit>
+  void forEachInOrder(Visit&& visit) const {
+    for (const SymbolNode* node : inOrder()) visit(*node);
+  }
+
+ private:
+  // Calls visit for every node, the labels first.
+  template <typename Visit>
+  void forEachNode(Visit&& visit) const {
+    labels_.forEach(visit);
+    constants_.forEach(visit);
+  }
+  // Node number i of both kinds: the labels first.
+  SymbolNode& node(std::uint32_t i) const {
+    return i < labels_.size() ? labels_.node(i) : constants_.node(i - labels_.size());
+  }
+
+  // The nodes found or inserted last, by 12 bits of a quick hash of the
+  // name (two multiplications, side by side): most lookups are of names
+  // defined or used a few lines before, and this small table stays in the
+  // cache where the slot array of a large program cannot. A lookup it
+  // answers needs no hashOf. Beside each node, 16 more bits of the quick
+  // hash: a name that the cache does not hold is told by them alone,
+  // without a read of the node that holds its place (an old one, far off).
+  static constexpr std::uint32_t kRecentSlots = 4096;
+  static std::uint64_t recentHash(const Name& name) {
+    std::uint64_t a, b;
+    std::memcpy(&a, name.data(), 8);
+    std::memcpy(&b, name.data() + 8, 8);
+    return (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
+  }
+  static std::uint32_t recentSlotOf(std::uint64_t quick) { return static_cast<std::uint32_t>(quick >> 52); }
+  static std::uint16_t recentTagOf(std::uint64_t quick) { return static_cast<std::uint16_t>(quick >> 36); }
+  // A cache: find() stays const.
+  mutable std::array<SymbolNode*, kRecentSlots> recent_{};
+  mutable std::array<std::uint16_t, kRecentSlots> recentTags_{};
+
+  NameIndex labels_;
+  NameIndex constants_;
 };
 
 }  // namespace vorn::asm_
