@@ -16,11 +16,9 @@ namespace {
 constexpr char kEndOfText = 0x1A;
 constexpr char kLineFeed = 0x0A;
 
-// The first LF or ^Z in [p, p + n), or null. Reads whole 64-byte blocks,
-// up to 63 bytes past p + n: the block buffer has kSlack bytes of room.
-// Most lines end within the first block, so its test decides at once.
-const char* findLineEnd(const char* p, std::size_t n) {
 #if defined(__SSE2__)
+// Bit i set when p[i] (i below 64) is an LF or a ^Z.
+inline std::uint64_t lineEndBits(const char* p) {
   const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
   const __m128i endOfText = _mm_set1_epi8(kEndOfText);
   auto ends = [&](std::size_t at) {
@@ -28,20 +26,30 @@ const char* findLineEnd(const char* p, std::size_t n) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, endOfText)))));
   };
+  return ends(0) | ends(16) << 16 | ends(32) << 32 | ends(48) << 48;
+}
+#else
+inline std::uint64_t lineEndBits(const char* p) {
+  std::uint64_t hits = 0;
+  for (std::size_t b = 0; b < 64; ++b) {
+    if (p[b] == kLineFeed || p[b] == kEndOfText) hits |= std::uint64_t{1} << b;
+  }
+  return hits;
+}
+#endif
+
+// The first LF or ^Z in [p, p + n), or null. Reads whole 64-byte blocks,
+// up to 63 bytes past p + n: the block buffer has kSlack bytes of room.
+// Most lines end within the first block, so its test decides at once.
+const char* findLineEnd(const char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; i += 64) {
-    const std::uint64_t hits = ends(i) | ends(i + 16) << 16 | ends(i + 32) << 32 | ends(i + 48) << 48;
+    const std::uint64_t hits = lineEndBits(p + i);
     if (hits != 0) {
       const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(hits));
       return at < n ? p + at : nullptr;
     }
   }
   return nullptr;
-#else
-  for (std::size_t i = 0; i < n; ++i) {
-    if (p[i] == kLineFeed || p[i] == kEndOfText) return p + i;
-  }
-  return nullptr;
-#endif
 }
 
 }  // namespace
@@ -54,29 +62,10 @@ const char* findLineEnd(const char* p, std::size_t n) {
   const std::size_t last = (end_ + 63) / 64;  // words that hold bytes
   const std::size_t from = mapped_ / 64;
   const std::size_t to = std::min(last, from + kPiece / 64);
-#if defined(__SSE2__)
-  const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
-  const __m128i endOfText = _mm_set1_epi8(kEndOfText);
-  auto ends = [&](std::size_t at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    return static_cast<std::uint64_t>(static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, endOfText)))));
-  };
   for (std::size_t w = from; w < to; ++w) {
-    const std::size_t at = 64 * w;
-    const std::uint64_t hits = ends(at) | ends(at + 16) << 16 | ends(at + 32) << 32 | ends(at + 48) << 48;
+    const std::uint64_t hits = lineEndBits(text + 64 * w);
     std::memcpy(bits + 8 * w, &hits, 8);
   }
-#else
-  for (std::size_t w = from; w < to; ++w) {
-    std::uint64_t hits = 0;
-    for (std::size_t b = 0; b < 64; ++b) {
-      const char c = text[64 * w + b];
-      if (c == kLineFeed || c == kEndOfText) hits |= std::uint64_t{1} << b;
-    }
-    std::memcpy(bits + 8 * w, &hits, 8);
-  }
-#endif
   mapped_ = 64 * to;
   if (to < last) return;
   // The bytes from end_ on (slack, or what an earlier read left) count
