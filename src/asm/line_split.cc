@@ -78,6 +78,31 @@ struct SplitTable {
 
 constexpr SplitTable kSplit;
 
+#if defined(__SSE2__)
+// Tests on 16 characters at once; each gives a byte mask (0xFF where true).
+[[gnu::always_inline]] inline __m128i chunkIs(__m128i v, char c) {
+  return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+}
+// Unsigned v - low <= span: the characters low .. low + span.
+[[gnu::always_inline]] inline __m128i chunkWithin(__m128i v, char low, char span) {
+  const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(low));
+  return _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(span)), _mm_set1_epi8(span));
+}
+// One bit per byte of a byte mask.
+[[gnu::always_inline]] inline std::uint64_t chunkBits(__m128i m) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+}
+// The separators: blank (or whatever `blank` holds) ( ) + , - # @ / < > [ ]
+[[gnu::always_inline]] inline __m128i chunkSeparators(__m128i v, __m128i blank) {
+  return _mm_or_si128(
+      _mm_or_si128(_mm_or_si128(blank, chunkIs(v, '#')),
+                   _mm_or_si128(chunkWithin(v, '(', 1), chunkWithin(v, '+', 2))),
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(chunkIs(v, '/'), chunkIs(v, '@')),
+                                _mm_or_si128(chunkIs(v, '<'), chunkIs(v, '>'))),
+                   _mm_or_si128(chunkIs(v, '['), chunkIs(v, ']'))));
+}
+#endif
+
 // Bits for the first 64 characters of a normal form, one per character.
 struct SplitBits {
   std::uint64_t blanks = 0;
@@ -92,32 +117,16 @@ struct SplitBits {
 SplitBits splitBits(const char* t, int n) {
   SplitBits bits;
 #if defined(__SSE2__)
-  auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  // Unsigned v - low <= span: the characters low .. low + span.
-  auto within = [](__m128i v, char low, char span) {
-    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(span)), _mm_set1_epi8(span));
-  };
-  auto mask = [](__m128i m) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
-  };
   for (int c = 0; 16 * c <= n; ++c) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16 * c));
-    const __m128i blank = is(v, ' ');
-    // The separators: blank ( ) + , - # @ / < > [ ]
-    const __m128i separator = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(blank, is(v, '#')),
-                     _mm_or_si128(within(v, '(', 1), within(v, '+', 2))),
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, '/'), is(v, '@')),
-                                  _mm_or_si128(is(v, '<'), is(v, '>'))),
-                     _mm_or_si128(is(v, '['), is(v, ']'))));
+    const __m128i blank = chunkIs(v, ' ');
     const int shift = 16 * c;
-    bits.blanks |= mask(blank) << shift;
-    bits.separators |= mask(separator) << shift;
-    bits.openings |= mask(is(v, '{')) << shift;
-    bits.closings |= mask(is(v, '}')) << shift;
-    bits.quotes |= mask(is(v, '"')) << shift;
-    bits.colons |= mask(is(v, ':')) << shift;
+    bits.blanks |= chunkBits(blank) << shift;
+    bits.separators |= chunkBits(chunkSeparators(v, blank)) << shift;
+    bits.openings |= chunkBits(chunkIs(v, '{')) << shift;
+    bits.closings |= chunkBits(chunkIs(v, '}')) << shift;
+    bits.quotes |= chunkBits(chunkIs(v, '"')) << shift;
+    bits.colons |= chunkBits(chunkIs(v, ':')) << shift;
   }
 #else
   for (int i = 0; i <= n; ++i) {
@@ -260,44 +269,42 @@ struct RawBits {
   std::uint64_t semicolons = 0;
 };
 
+#if defined(__SSE2__)
+// One chunk of a raw line: stores it upper-cased with tabs as blanks at up
+// and gives its blanks and tabs.
+[[gnu::always_inline]] inline __m128i rawChunk(__m128i v, char* up) {
+  const __m128i tab = chunkIs(v, '\t');
+  // Signed compares: bytes from 0x80 up are negative and stay as they are.
+  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
+                                      _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
+  // A lower-case letter loses bit 5; a tab (0x09) becomes a blank (0x20).
+  const __m128i change = _mm_or_si128(_mm_and_si128(lower, _mm_set1_epi8(0x20)),
+                                      _mm_and_si128(tab, _mm_set1_epi8(0x29)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(up), _mm_xor_si128(v, change));
+  return _mm_or_si128(chunkIs(v, ' '), tab);
+}
+// Adds the bits of the chunk at `shift` (its separators found by the
+// caller); true when the chunk holds a ';', after which none is read.
+[[gnu::always_inline]] inline bool addRawChunk(RawBits& bits, __m128i v, __m128i blank,
+                                               std::uint64_t separators, int shift) {
+  bits.blanks |= chunkBits(blank) << shift;
+  bits.separators |= separators << shift;
+  bits.openings |= chunkBits(chunkIs(v, '{')) << shift;
+  bits.closings |= chunkBits(chunkIs(v, '}')) << shift;
+  bits.quotes |= chunkBits(_mm_or_si128(chunkIs(v, '\''), chunkIs(v, '"'))) << shift;
+  bits.colons |= chunkBits(chunkIs(v, ':')) << shift;
+  bits.semicolons |= chunkBits(chunkIs(v, ';')) << shift;
+  return bits.semicolons != 0;
+}
+#endif
+
 inline RawBits rawBits(const char* in, std::size_t chunks, char* up) {
   RawBits bits;
 #if defined(__SSE2__)
-  auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  auto within = [](__m128i v, char low, char span) {
-    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(span)), _mm_set1_epi8(span));
-  };
-  auto mask = [](__m128i m) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
-  };
   for (std::size_t c = 0; c < chunks; ++c) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * c));
-    const __m128i tab = is(v, '\t');
-    const __m128i blank = _mm_or_si128(is(v, ' '), tab);
-    // Signed compares: bytes from 0x80 up are negative and stay as they are.
-    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
-                                        _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
-    // A lower-case letter loses bit 5; a tab (0x09) becomes a blank (0x20).
-    const __m128i change = _mm_or_si128(_mm_and_si128(lower, _mm_set1_epi8(0x20)),
-                                        _mm_and_si128(tab, _mm_set1_epi8(0x29)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(up + 16 * c), _mm_xor_si128(v, change));
-    // The separators: blank ( ) + , - # @ / < > [ ]
-    const __m128i separator = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(blank, is(v, '#')),
-                     _mm_or_si128(within(v, '(', 1), within(v, '+', 2))),
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, '/'), is(v, '@')),
-                                  _mm_or_si128(is(v, '<'), is(v, '>'))),
-                     _mm_or_si128(is(v, '['), is(v, ']'))));
-    const int shift = static_cast<int>(16 * c);
-    bits.blanks |= mask(blank) << shift;
-    bits.separators |= mask(separator) << shift;
-    bits.openings |= mask(is(v, '{')) << shift;
-    bits.closings |= mask(is(v, '}')) << shift;
-    bits.quotes |= mask(_mm_or_si128(is(v, '\''), is(v, '"'))) << shift;
-    bits.colons |= mask(is(v, ':')) << shift;
-    bits.semicolons |= mask(is(v, ';')) << shift;
-    if (bits.semicolons != 0) break;
+    const __m128i blank = rawChunk(v, up + 16 * c);
+    if (addRawChunk(bits, v, blank, chunkBits(chunkSeparators(v, blank)), static_cast<int>(16 * c))) break;
   }
 #else
   for (std::size_t c = 0; c < chunks; ++c) {
@@ -331,35 +338,17 @@ inline RawBits rawBits(const char* in, std::size_t chunks, char* up) {
 __attribute__((target("ssse3"))) inline RawBits rawBitsShuffled(const char* in, std::size_t chunks,
                                                                 char* up) {
   RawBits bits;
-  auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  auto mask = [](__m128i m) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
-  };
   const __m128i lowHalves = _mm_setr_epi8(0x14, 0, 0, 0x04, 0, 0, 0, 0, 0x04, 0x05, 0, 0x24, 0x0C,
                                           0x24, 0x08, 0x04);
   const __m128i highHalves = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m128i halfMask = _mm_set1_epi8(0x0F);
   for (std::size_t c = 0; c < chunks; ++c) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * c));
-    const __m128i tab = is(v, '\t');
-    const __m128i blank = _mm_or_si128(is(v, ' '), tab);
-    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
-                                        _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
-    const __m128i change = _mm_or_si128(_mm_and_si128(lower, _mm_set1_epi8(0x20)),
-                                        _mm_and_si128(tab, _mm_set1_epi8(0x29)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(up + 16 * c), _mm_xor_si128(v, change));
+    const __m128i blank = rawChunk(v, up + 16 * c);
     const __m128i low = _mm_shuffle_epi8(lowHalves, _mm_and_si128(v, halfMask));
     const __m128i high = _mm_shuffle_epi8(highHalves, _mm_and_si128(_mm_srli_epi16(v, 4), halfMask));
     const __m128i noSeparator = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
-    const int shift = static_cast<int>(16 * c);
-    bits.blanks |= mask(blank) << shift;
-    bits.separators |= (mask(noSeparator) ^ 0xFFFF) << shift;
-    bits.openings |= mask(is(v, '{')) << shift;
-    bits.closings |= mask(is(v, '}')) << shift;
-    bits.quotes |= mask(_mm_or_si128(is(v, '\''), is(v, '"'))) << shift;
-    bits.colons |= mask(is(v, ':')) << shift;
-    bits.semicolons |= mask(is(v, ';')) << shift;
-    if (bits.semicolons != 0) break;
+    if (addRawChunk(bits, v, blank, chunkBits(noSeparator) ^ 0xFFFF, static_cast<int>(16 * c))) break;
   }
   return bits;
 }
@@ -516,21 +505,11 @@ namespace {
 // character: a separator, a '{' or a '"'. There is one by n at the latest.
 inline int wordEnd(const char* t, int from) {
 #if defined(__SSE2__)
-  auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  auto within = [](__m128i v, char low, char span) {
-    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(span)), _mm_set1_epi8(span));
-  };
   for (;; from += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + from));
-    // blank ( ) + , - # @ / < > [ ] { "
-    const __m128i stop = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(is(v, ' '), is(v, '#')),
-                     _mm_or_si128(within(v, '(', 1), within(v, '+', 2))),
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, '/'), is(v, '@')),
-                                  _mm_or_si128(is(v, '<'), is(v, '>'))),
-                     _mm_or_si128(_mm_or_si128(is(v, '['), is(v, ']')),
-                                  _mm_or_si128(is(v, '{'), is(v, '"')))));
+    // the separators, '{' and '"'
+    const __m128i stop = _mm_or_si128(chunkSeparators(v, chunkIs(v, ' ')),
+                                      _mm_or_si128(chunkIs(v, '{'), chunkIs(v, '"')));
     const auto bits = static_cast<unsigned>(_mm_movemask_epi8(stop));
     if (bits != 0) return from + __builtin_ctz(bits);
   }
