@@ -126,6 +126,22 @@ inline Result assembleLines(const TempDir& dir, const std::vector<std::string>& 
   return result;
 }
 
+// A fixed sequence of numbers for generated test cases, the same on every
+// machine: raw() gives the next 31 bits, below(n) the next number in
+// 0 .. n-1.
+class TestSequence {
+ public:
+  explicit TestSequence(std::uint64_t seed) : state_(seed) {}
+  unsigned raw() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>(state_ >> 33);
+  }
+  std::uint64_t below(std::uint64_t n) { return raw() % n; }
+
+ private:
+  std::uint64_t state_;
+};
+
 // A run state ready for the single steps (operand block, symbol table,
 // a progress display that shows nothing).
 inline std::unique_ptr<RunState> newRunState() {

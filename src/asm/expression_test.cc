@@ -168,11 +168,8 @@ TEST_F(Expression, OperatorChainsAgreeWithTheGeneralScan) {
         }
       }
     }
-    std::uint64_t state = 7;
-    auto next = [&](std::uint64_t n) {
-      state = state * 6364136223846793005ull + 1442695040888963407ull;
-      return (state >> 33) % n;
-    };
+    testing::TestSequence sequence(7);
+    auto next = [&](std::uint64_t n) { return sequence.below(n); };
     for (int i = 0; i < 20000; ++i) {
       std::string chain = terms[next(std::size(terms))];
       const int count = 3 + static_cast<int>(next(7));  // up to nine terms: past the short path
@@ -191,11 +188,8 @@ TEST_F(Expression, OperatorChainsAgreeWithTheGeneralScan) {
 // end of a heap block of its own size so that nothing past it is read.
 TEST(TermEndMask, AgreesWithTheCharactersOneByOne) {
   const std::string ends = "+-*/%&|^<>()}";
-  std::uint64_t state = 11;
-  auto next = [&]() {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<unsigned>(state >> 33);
-  };
+  testing::TestSequence sequence(11);
+  auto next = [&] { return sequence.raw(); };
   for (std::size_t n = 0; n <= 64; ++n) {
     for (int round = 0; round < 300; ++round) {
       auto block = std::make_unique<char[]>(n);

@@ -13,8 +13,21 @@
 namespace vorn::asm_ {
 namespace {
 
+// The fields of a split line as one text, for comparing two cuts: the
+// label, the pattern, whether it has each, the fatal state and the
+// operands.
+std::string splitFields(const RunState& run) {
+  const LineFields& f = run.fields;
+  std::string all = std::string(f.label.data(), 16) + "|" + std::string(f.pattern.data(), 16) +
+                    "|" + (f.hasLabel ? "L" : "-") + (f.hasOperation ? "O" : "-") + "|" +
+                    std::to_string(run.fatalState);
+  for (int n = 1; n <= f.operandCount; ++n) all += "|" + std::string(f.operand(n));
+  return all;
+}
+
 using testing::newRunState;
 using testing::setLine;
+using testing::TestSequence;
 
 struct SplitCase {
   std::string raw;
@@ -139,19 +152,10 @@ TEST(Split, SkippedLinesAreSplitOnlyAfterAMarker) {
 // colons, X and Y, blanks, tabs and quotes, at lengths either side of 64.
 TEST(Split, ShortPathAgreesWithTheCharacterByCharacterCut) {
   const std::string alphabet = "AXYxy19 ,#@+-()<>/[]{}:$%!*.\t'\"";
-  std::uint64_t state = 12345;
-  auto next = [&](std::uint64_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return (state >> 33) % n;
-  };
+  TestSequence sequence(12345);
+  auto next = [&](std::uint64_t n) { return sequence.below(n); };
   auto fields = [](const RunState& run) {
-    const LineFields& f = run.fields;
-    std::string all = std::string(f.label.data(), 16) + "|" + std::string(f.pattern.data(), 16) +
-                      "|" + (f.hasLabel ? "L" : "-") + (f.hasOperation ? "O" : "-") +
-                      (f.operandsCut ? "C" : "-") + "|" +
-                      std::to_string(run.fatalState);
-    for (int n = 1; n <= f.operandCount; ++n) all += "|" + std::string(f.operand(n));
-    return all;
+    return splitFields(run) + (run.fields.operandsCut ? "|C" : "|-");
   };
   auto shortPath = newRunState();
   auto general = newRunState();
@@ -177,19 +181,11 @@ TEST(Split, ShortPathAgreesWithTheCharacterByCharacterCut) {
 // with and without blanks inside or unclosed, strings, 40 operands and
 // more, X and Y) are the ones of the character-by-character cut.
 TEST(Split, LongLinesScannedAgreeWithTheCharacterByCharacterCut) {
-  std::uint64_t state = 99;
-  auto next = [&](std::uint64_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return (state >> 33) % n;
-  };
+  TestSequence sequence(99);
+  auto next = [&](std::uint64_t n) { return sequence.below(n); };
   auto fields = [](const RunState& run) {
-    const LineFields& f = run.fields;
-    std::string all = std::string(f.label.data(), 16) + "|" + std::string(f.pattern.data(), 16) +
-                      "|" + (f.hasLabel ? "L" : "-") + (f.hasOperation ? "O" : "-") +
-                      (f.operandsCut ? "C" : "-") + "|" + std::to_string(f.operandCount) + "|" +
-                      std::to_string(run.fatalState);
-    for (int n = 1; n <= f.operandCount; ++n) all += "|" + std::string(f.operand(n));
-    return all;
+    return splitFields(run) + (run.fields.operandsCut ? "|C|" : "|-|") +
+           std::to_string(run.fields.operandCount);
   };
   const char* const words[] = {"A",  "X",    "Y",     "1",   "$1F", "LONGNAMEOFSEVENTEEN", "VAL5",
                                "x",  "{A}",  "{B&1}", "{C ", "{ D + 2 }", "'S;T'", "\"Q\"",
@@ -227,18 +223,10 @@ TEST(Split, LongLinesScannedAgreeWithTheCharacterByCharacterCut) {
 // with and without the processor's byte shuffles.
 TEST(Split, ALineSplitAsReadGetsTheFieldsOfItsNormalForm) {
   const std::string alphabet = "AXYxyz19  \t\t,#@+-()<>/[]{}:;$%!*.'\"\x80";
-  std::uint64_t state = 4242;
-  auto next = [&](std::uint64_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return (state >> 33) % n;
-  };
+  TestSequence sequence(4242);
+  auto next = [&](std::uint64_t n) { return sequence.below(n); };
   auto fields = [](const RunState& run) {
-    const LineFields& f = run.fields;
-    std::string all = std::string(f.label.data(), 16) + "|" + std::string(f.pattern.data(), 16) +
-                      "|" + (f.hasLabel ? "L" : "-") + (f.hasOperation ? "O" : "-") + "|" +
-                      std::to_string(run.fatalState) + "|" + std::to_string(f.templateIndex);
-    for (int n = 1; n <= f.operandCount; ++n) all += "|" + std::string(f.operand(n));
-    return all;
+    return splitFields(run) + "|" + std::to_string(run.fields.templateIndex);
   };
   const char* const starts[] = {"", "Loop1", "lbl:", "*", ";", " ", "\t \t", "1", "x"};
   const char* const operations[] = {"ldaa", "LDAA", "db", "BrSet", "abcdefghijklmnopqrs", ""};
@@ -285,14 +273,7 @@ TEST(Split, ALineSplitAsReadGetsTheFieldsOfItsNormalForm) {
 // alike with and without the processor's byte shuffles, and both cuts are
 // the normal form's.
 TEST(Split, EveryCharacterIsClassifiedAlikeWithAndWithoutByteShuffles) {
-  auto fields = [](const RunState& run) {
-    const LineFields& f = run.fields;
-    std::string all = std::string(f.label.data(), 16) + "|" + std::string(f.pattern.data(), 16) +
-                      "|" + (f.hasLabel ? "L" : "-") + (f.hasOperation ? "O" : "-") + "|" +
-                      std::to_string(run.fatalState);
-    for (int n = 1; n <= f.operandCount; ++n) all += "|" + std::string(f.operand(n));
-    return all;
-  };
+  auto fields = splitFields;
   const char* const shapes[] = {"L@B LDAA 1", " LD@A 1,X", " DB A@B,2", " DB 1,@,3", " DB {A@1}",
                                 " BSET 12345678901234@,X,3", " DB 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,A@C"};
   auto normal = newRunState();

@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory_resource>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "asm/opcode_table.h"
 #include "asm/symbols.h"
+#include "asm/tool_runner.h"
 
 namespace vorn::asm_ {
 namespace {
@@ -41,10 +40,7 @@ class ListingTest : public ::testing::Test {
   std::vector<std::string> lines() {
     std::string error;
     EXPECT_TRUE(writer_.closeListingFile(&error)) << error;
-    std::ifstream in(dir_ + "/TEST.LST", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
+    const std::string text = tools::readWholeFile(dir_ + "/TEST.LST");
     std::vector<std::string> result;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -243,12 +239,9 @@ TEST_F(ListingTest, BuiltLinesWrapAndBreakLikeWrittenLines) {
   }
   const std::vector<std::string> got = lines();
   ASSERT_TRUE(written.closeListingFile(&error)) << error;
-  std::ifstream in(dir_ + "/WRITTEN.LST", std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
+  const std::string expected = tools::readWholeFile(dir_ + "/WRITTEN.LST");
   std::string built;
   for (const std::string& line : got) built += line + "\r\n";
-  const std::string expected = s.str();
   const auto differ = std::mismatch(built.begin(), built.end(), expected.begin(), expected.end());
   EXPECT_TRUE(differ.first == built.end() && differ.second == expected.end())
       << "first difference at byte " << (differ.first - built.begin()) << ": built \""
@@ -295,13 +288,11 @@ TEST_F(ListingTest, TextsReadPastTheirEndListLikeTextsReadToTheirEnd) {
   }
   const std::vector<std::string> got = lines();
   ASSERT_TRUE(exact.closeListingFile(&error)) << error;
-  std::ifstream in(dir_ + "/EXACT.LST", std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
+  const std::string fromFile = tools::readWholeFile(dir_ + "/EXACT.LST");
   std::string built;
   for (const std::string& line : got) built += line + "\r\n";
   EXPECT_EQ(built.find('#'), std::string::npos);
-  EXPECT_TRUE(built == s.str()) << "the listings differ";
+  EXPECT_TRUE(built == fromFile) << "the listings differ";
   EXPECT_GT(got.size(), 4000u);
 }
 

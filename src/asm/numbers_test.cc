@@ -81,11 +81,8 @@ TEST(Numbers, LongerQuickLiteralsAgreeWithTheFullConversion) {
   const std::string alphabet = "0011179AFG";
   const char* const prefixes[] = {"", "", "$", "!", "@", "%", "Z"};
   const char* const suffixes[] = {"", "", "H", "T", "O", "Q", "$"};
-  std::uint64_t state = 99;
-  auto next = [&](std::uint64_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return (state >> 33) % n;
-  };
+  testing::TestSequence sequence(99);
+  auto next = [&](std::uint64_t n) { return sequence.below(n); };
   int answered = 0;
   for (int i = 0; i < 400000; ++i) {
     const auto base = static_cast<std::uint8_t>(std::array{2, 8, 10, 16}[next(4)]);

@@ -28,6 +28,18 @@ std::vector<std::string> recordLines(const std::string& path) {
 
 tools::CommandResult run(const std::string& command) { return tools::runCommand(command); }
 
+// What `od -An -v -tx1` prints for the bytes 0, 1, ... count - 1.
+std::string countingBytesDump(int count) {
+  std::string dump;
+  for (int b = 0; b < count; ++b) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, " %02x", b);
+    dump += hex;
+    if (b % 16 == 15) dump += "\n";
+  }
+  return dump + "\n";
+}
+
 class ObjectWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,15 +108,7 @@ TEST_F(ObjectWriterTest, RecordsHoldSixteenBytes) {
   // The independent reader gives back the 40 bytes at $0100.
   const tools::CommandResult dump = run("srec_cat '" + file +
                                  "' -intel -offset -0x100 -o - -binary | od -An -v -tx1");
-  std::string expected;
-  for (int b = 0; b < 40; ++b) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, " %02x", b);
-    expected += hex;
-    if (b % 16 == 15) expected += "\n";
-  }
-  expected += "\n";
-  EXPECT_EQ(dump.output, expected);
+  EXPECT_EQ(dump.output, countingBytesDump(40));
 }
 
 // Records of every length from 1 to 16 bytes, with bytes whose digits lie
@@ -165,15 +169,7 @@ TEST_F(ObjectWriterTest, LinesRunOnAcrossFullRecords) {
   EXPECT_EQ(records[9].substr(0, 8), "S10B2080");  // 8 bytes at $2080
   const tools::CommandResult dump = run("srec_cat '" + file +
                                         "' -motorola -offset -0x2000 -o - -binary | od -An -v -tx1");
-  std::string expected;
-  for (int b = 0; b < 136; ++b) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, " %02x", b);
-    expected += hex;
-    if (b % 16 == 15) expected += "\n";
-  }
-  expected += "\n";
-  EXPECT_EQ(dump.output, expected);
+  EXPECT_EQ(dump.output, countingBytesDump(136));
 }
 
 TEST_F(ObjectWriterTest, ReservedSpaceStartsANewRecord) {

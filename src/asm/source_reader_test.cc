@@ -13,6 +13,7 @@ namespace {
 
 using testing::newRunState;
 using testing::setLine;
+using testing::TestSequence;
 using testing::TempDir;
 
 struct NormalCase {
@@ -73,11 +74,8 @@ TEST(NormalForm, QuoteAtPosition150GetsNoClosingMark) {
 // its own allocation and followed by more text that must not be taken.
 TEST(NormalForm, TheShortWayAndTheGeneralWayAgree) {
   const std::string alphabet = "AbXyz09  \t\t,#{}$;'\"\x80\x1A";
-  std::uint64_t state = 777;
-  auto next = [&](std::uint64_t n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return (state >> 33) % n;
-  };
+  TestSequence sequence(777);
+  auto next = [&](std::uint64_t n) { return sequence.below(n); };
   SourceLine shortWay;
   SourceLine generalWay;
   for (int i = 0; i < 50000; ++i) {
