@@ -9,6 +9,7 @@
 #endif
 
 #include "asm/cycle_table.h"
+#include "asm/hex_pairs.h"
 #include "asm/opcode_table.h"
 #include "asm/symbols.h"
 #include "platform/file_names.h"
@@ -16,24 +17,11 @@
 namespace vorn::asm_ {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::string_view kFatalBanner = " ***** FATAL ERROR ***** ASSEMBLY ABORTED *****";
 // Continuation lines of a wrapped line start with this many blanks.
 constexpr std::size_t kContinuationIndent = 29;
 constexpr char kBlanks[33] = "                                ";
 static_assert(kBlanks[31] == ' ');
-
-// The two hex digits of every byte value.
-struct HexPairs {
-  char pair[256][2];
-  constexpr HexPairs() : pair{} {
-    for (int v = 0; v < 256; ++v) {
-      pair[v][0] = kHexDigits[v >> 4];
-      pair[v][1] = kHexDigits[v & 0x0F];
-    }
-  }
-};
-constexpr HexPairs kHexPairs;
 
 // The two decimal digits of 0 to 99.
 struct DecimalPairs {

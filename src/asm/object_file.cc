@@ -7,25 +7,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "asm/hex_pairs.h"
 #include "platform/file_names.h"
 
 namespace vorn::asm_ {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::size_t kHeaderNameLimit = 64;
-
-// The two hex digits of every byte value.
-struct HexPairs {
-  char pair[256][2];
-  constexpr HexPairs() : pair{} {
-    for (int v = 0; v < 256; ++v) {
-      pair[v][0] = kHexDigits[v >> 4];
-      pair[v][1] = kHexDigits[v & 0x0F];
-    }
-  }
-};
-constexpr HexPairs kHex;
 
 // The longest record line: a mark, count, address, type, data, checksum.
 constexpr std::size_t kLongestRecordText = 2 + 2 * (1 + 2 + 1 + 255 + 1) + 2;
@@ -41,7 +29,7 @@ struct RecordText {
     while (*prefix != '\0') text[length++] = *prefix++;
   }
   void byte(std::uint8_t value) {
-    std::memcpy(text + length, kHex.pair[value], 2);
+    std::memcpy(text + length, kHexPairs.pair[value], 2);
     length += 2;
     sum += value;
   }
