@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "asm/byte_chunks.h"
 #include "asm/numbers.h"
 #include "asm/opcode_table.h"
 
@@ -265,12 +266,13 @@ __m128i loadShort(const char* p, std::size_t n) {
 // | ^ < > ( ) and the closing brace, as kBrace has them. Pairs of them that
 // differ in one bit are matched together.
 unsigned notTermMask(__m128i v) {
-  auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
   const __m128i even = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFE)));  // ( ) * + | }
   const __m128i odd = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFD)));   // - / < >
-  const __m128i found = _mm_or_si128(
-      _mm_or_si128(_mm_or_si128(is(even, '('), is(even, '*')), _mm_or_si128(is(even, '|'), is(odd, '-'))),
-      _mm_or_si128(_mm_or_si128(is(odd, '<'), is(v, '%')), _mm_or_si128(is(v, '&'), is(v, '^'))));
+  const __m128i found =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(chunkIs(even, '('), chunkIs(even, '*')),
+                                _mm_or_si128(chunkIs(even, '|'), chunkIs(odd, '-'))),
+                   _mm_or_si128(_mm_or_si128(chunkIs(odd, '<'), chunkIs(v, '%')),
+                                _mm_or_si128(chunkIs(v, '&'), chunkIs(v, '^'))));
   return static_cast<unsigned>(_mm_movemask_epi8(found));
 }
 

@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+
+#include "asm/byte_chunks.h"
 
 namespace vorn::asm_ {
 namespace {
@@ -19,12 +18,9 @@ constexpr char kLineFeed = 0x0A;
 #if defined(__SSE2__)
 // Bit i set when p[i] (i below 64) is an LF or a ^Z.
 inline std::uint64_t lineEndBits(const char* p) {
-  const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
-  const __m128i endOfText = _mm_set1_epi8(kEndOfText);
   auto ends = [&](std::size_t at) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    return static_cast<std::uint64_t>(static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, endOfText)))));
+    return chunkBits(_mm_or_si128(chunkIs(v, kLineFeed), chunkIs(v, kEndOfText)));
   };
   return ends(0) | ends(16) << 16 | ends(32) << 32 | ends(48) << 48;
 }

@@ -12,6 +12,7 @@
 #include <tmmintrin.h>
 #endif
 
+#include "asm/byte_chunks.h"
 #include "asm/opcode_table.h"
 #include "asm/source_reader.h"
 
@@ -79,19 +80,6 @@ struct SplitTable {
 constexpr SplitTable kSplit;
 
 #if defined(__SSE2__)
-// Tests on 16 characters at once; each gives a byte mask (0xFF where true).
-[[gnu::always_inline]] inline __m128i chunkIs(__m128i v, char c) {
-  return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
-}
-// Unsigned v - low <= span: the characters low .. low + span.
-[[gnu::always_inline]] inline __m128i chunkWithin(__m128i v, char low, char span) {
-  const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(low));
-  return _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(span)), _mm_set1_epi8(span));
-}
-// One bit per byte of a byte mask.
-[[gnu::always_inline]] inline std::uint64_t chunkBits(__m128i m) {
-  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
-}
 // The separators: blank (or whatever `blank` holds) ( ) + , - # @ / < > [ ]
 [[gnu::always_inline]] inline __m128i chunkSeparators(__m128i v, __m128i blank) {
   return _mm_or_si128(
@@ -274,11 +262,8 @@ struct RawBits {
 // and gives its blanks and tabs.
 [[gnu::always_inline]] inline __m128i rawChunk(__m128i v, char* up) {
   const __m128i tab = chunkIs(v, '\t');
-  // Signed compares: bytes from 0x80 up are negative and stay as they are.
-  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
-                                      _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
   // A lower-case letter loses bit 5; a tab (0x09) becomes a blank (0x20).
-  const __m128i change = _mm_or_si128(_mm_and_si128(lower, _mm_set1_epi8(0x20)),
+  const __m128i change = _mm_or_si128(_mm_and_si128(chunkLowerCase(v), _mm_set1_epi8(0x20)),
                                       _mm_and_si128(tab, _mm_set1_epi8(0x29)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(up), _mm_xor_si128(v, change));
   return _mm_or_si128(chunkIs(v, ' '), tab);

@@ -8,13 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "asm/byte_chunks.h"
+
 namespace vorn::asm_ {
 namespace {
 
 constexpr char kEndOfText = 0x1A;
-// The text of an include level's buffer: its block, with room to read a
-// chunk past its end.
-constexpr std::size_t kIncludeBufferSize = IncludeFile::kMapOffset;
 constexpr char kCarriageReturn = 0x0D;
 constexpr char kLineFeed = 0x0A;
 
@@ -95,21 +94,14 @@ void classifyChunks(const char* in, std::size_t chunks, char* up, std::uint64_t*
   const __m128i apostrophe = _mm_set1_epi8('\'');
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i semicolon = _mm_set1_epi8(';');
-  const __m128i beforeA = _mm_set1_epi8('a' - 1);
-  const __m128i afterZ = _mm_set1_epi8('z' + 1);
-  const __m128i caseBit = _mm_set1_epi8(0x20);
   for (std::size_t c = 0; c < chunks; ++c) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * c));
     const __m128i special = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab)),
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, apostrophe), _mm_cmpeq_epi8(v, quote)),
                      _mm_cmpeq_epi8(v, semicolon)));
-    // Signed compares: bytes from 0x80 up are negative and stay as they are.
-    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmplt_epi8(v, afterZ));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(up + 16 * c),
-                     _mm_sub_epi8(v, _mm_and_si128(lower, caseBit)));
-    const auto bits = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special)));
-    specials[c / 4] |= bits << (16 * (c % 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(up + 16 * c), chunkUpperCased(v));
+    specials[c / 4] |= chunkBits(special) << (16 * (c % 4));
   }
 #else
   for (std::size_t i = 0; i < 16 * chunks; ++i) {
@@ -134,18 +126,12 @@ inline void classifyChunk(const char* in, std::size_t c, char* up, std::uint64_t
   const __m128i isQuote = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')),
                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
   const __m128i isSemicolon = _mm_cmpeq_epi8(v, _mm_set1_epi8(';'));
-  // Signed compares: bytes from 0x80 up are negative and stay as they are.
-  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
-                                      _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
-  __m128i upper = _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
-  upper = _mm_or_si128(_mm_andnot_si128(isTab, upper), _mm_and_si128(isTab, blank));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(up + 16 * c), upper);
-  auto mask = [](__m128i m) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
-  };
-  blanks |= mask(isBlank) << shift;
-  quotes |= mask(isQuote) << shift;
-  semicolons |= mask(isSemicolon) << shift;
+  const __m128i upper = chunkUpperCased(v);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(up + 16 * c),
+                   _mm_or_si128(_mm_andnot_si128(isTab, upper), _mm_and_si128(isTab, blank)));
+  blanks |= chunkBits(isBlank) << shift;
+  quotes |= chunkBits(isQuote) << shift;
+  semicolons |= chunkBits(isSemicolon) << shift;
 #else
   for (std::size_t i = 0; i < 16; ++i) {
     const auto ch = static_cast<unsigned char>(in[16 * c + i]);
@@ -166,10 +152,7 @@ inline void copyUpper(char* out, const char* in, std::size_t length) {
 #if defined(__SSE2__)
   for (std::size_t k = 0; k < length; k += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
-    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
-                                        _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
-                     _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8(0x20))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), chunkUpperCased(v));
   }
 #else
   for (std::size_t k = 0; k < length; ++k) out[k] = kNormal.upper[static_cast<unsigned char>(in[k])];
@@ -385,7 +368,7 @@ void readRawLine(RunState& run) {
     line.rawLength = static_cast<std::uint16_t>(raw.size());
     line.rawReadable = raw.data() == line.rawText.data()
                            ? line.rawText.size()
-                           : static_cast<std::size_t>(top.buffer + kIncludeBufferSize - raw.data());
+                           : static_cast<std::size_t>(top.buffer + IncludeFile::kMapOffset - raw.data());
     // The line count points at the line read last, the one the file
     // broke off after (or in).
     if (top.file.readFailed()) run.raise(kFatalIncludeRead);
