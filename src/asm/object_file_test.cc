@@ -28,12 +28,13 @@ std::vector<std::string> recordLines(const std::string& path) {
 
 tools::CommandResult run(const std::string& command) { return tools::runCommand(command); }
 
-// What `od -An -v -tx1` prints for the bytes 0, 1, ... count - 1.
+// What `od -An -v -tx1` prints for the bytes 0, 1, ... count - 1 (count
+// at most 256).
 std::string countingBytesDump(int count) {
   std::string dump;
   for (int b = 0; b < count; ++b) {
     char hex[8];
-    std::snprintf(hex, sizeof hex, " %02x", b);
+    std::snprintf(hex, sizeof hex, " %02x", static_cast<unsigned>(b & 0xFF));
     dump += hex;
     if (b % 16 == 15) dump += "\n";
   }
