@@ -275,11 +275,16 @@ TEST(Symbols, ALargeTableKeepsEveryName) {
   constexpr int kNames = 120000;
   auto nameOf = [](int i) { return makeName("L" + std::to_string(i * 7919 % 1000003)); };
   for (int i = 0; i < kNames; ++i) ASSERT_NE(table.insert(nameOf(i), static_cast<std::uint16_t>(i)), nullptr) << i;
-  for (int i = 0; i < kNames; i += 7) {
+  // Every name: the node blocks made after the table grew lie in the
+  // memory of the slots it grew out of, and a block over memory still in
+  // use would change other names' values.
+  for (int i = 0; i < kNames; ++i) {
     const SymbolNode* node = table.find(nameOf(i));
     ASSERT_NE(node, nullptr) << i;
-    EXPECT_EQ(node->value, static_cast<std::uint16_t>(i));
-    EXPECT_EQ(table.insert(nameOf(i), 0), nullptr) << i;
+    ASSERT_EQ(node->value, static_cast<std::uint16_t>(i)) << i;
+    if (i % 7 == 0) {
+      EXPECT_EQ(table.insert(nameOf(i), 0), nullptr) << i;
+    }
   }
   EXPECT_EQ(table.find(makeName("M1")), nullptr);
   const std::vector<SymbolEntry> entries = table.sortedEntries();

@@ -50,6 +50,8 @@ void NameIndex::reset(std::pmr::memory_resource* arena) {
   filter_ = nullptr;
   filterShift_ = 0;
   pendingCount_ = 0;
+  spare_ = nullptr;
+  spareBytes_ = 0;
 }
 
 void SymbolTable::reset(std::pmr::memory_resource* arena) {
@@ -195,7 +197,25 @@ void* NameIndex::memory(std::size_t bytes, std::size_t alignment) {
   return arena_->allocate(bytes, alignment);
 }
 
+void* NameIndex::blockMemory() {
+  if (spareBytes_ >= sizeof(NodeBlock)) {
+    void* block = spare_;
+    spare_ += sizeof(NodeBlock);
+    spareBytes_ -= sizeof(NodeBlock);
+    return block;
+  }
+  return memory(sizeof(NodeBlock), alignof(NodeBlock));
+}
+
 void NameIndex::grow() {
+  // The old slots are never read again (the nodes are placed anew): their
+  // memory takes node blocks. It outlasts the blocks put there, as the
+  // arena and the region give nothing back before reset().
+  static_assert(alignof(NodeBlock) <= alignof(std::uint32_t));
+  if (slots_ != nullptr) {
+    spare_ = reinterpret_cast<char*>(slots_);
+    spareBytes_ = sizeof(std::uint32_t) * (capacity_ + kWindow);
+  }
   capacity_ = capacity_ == 0 ? 256 : capacity_ * 2;
   slots_ = static_cast<std::uint32_t*>(
       memory(sizeof(std::uint32_t) * (capacity_ + kWindow), alignof(std::uint32_t)));
@@ -233,8 +253,7 @@ SymbolNode* NameIndex::add(const Name& name, std::uint16_t value, std::uint32_t 
     blockCapacity_ = more;
   }
   if ((index & (kBlockNodes - 1)) == 0) {
-    blocks_[index >> kBlockShift] =
-        new (memory(sizeof(NodeBlock), alignof(NodeBlock))) NodeBlock;
+    blocks_[index >> kBlockShift] = new (blockMemory()) NodeBlock;
   }
   SymbolNode* created = &node(index);
   *created = SymbolNode{name, value, hash};

@@ -201,6 +201,12 @@ class NameIndex {
   std::uint32_t pendingCount_ = 0;
   NodeBlock** blocks_ = nullptr;
   std::uint32_t blockCapacity_ = 0;
+  // What is left of the slots the table grew out of: its pages are already
+  // the process's (taking a fresh one costs more than any lookup in it), so
+  // the next node blocks are put there first.
+  char* spare_ = nullptr;
+  std::size_t spareBytes_ = 0;
+  void* blockMemory();
 };
 
 // Whether a name is a constant (given its value by EQU) or a label: the
