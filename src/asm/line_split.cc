@@ -35,19 +35,6 @@ struct NameWords {
     low = keep(a, length);
     high = keep(b, length - 8);
   }
-  // Each half is assigned by name (no reference to "the word holding j"),
-  // so both stay in registers: a byte store into a spilled word followed by
-  // the 16-byte store of storeTo stalls store forwarding.
-  void set(int j, char c) {
-    const int shift = 8 * (j & 7);
-    const std::uint64_t clear = ~(std::uint64_t{0xFF} << shift);
-    const std::uint64_t bits = std::uint64_t{static_cast<unsigned char>(c)} << shift;
-    if (j < 8) {
-      low = (low & clear) | bits;
-    } else {
-      high = (high & clear) | bits;
-    }
-  }
   void storeTo(Name& name) const {
     std::memcpy(name.data(), &low, 8);
     std::memcpy(name.data() + 8, &high, 8);
