@@ -503,6 +503,9 @@ void assemble(std::string_view sourceName, std::string_view sourceText,
     outcome.errorLine = run.errorLineCount;
     outcome.message = std::move(message);
   } else if (run.listingOn) {
+    // The object file is complete: it is written out while the symbol
+    // section is made, not after.
+    if (objectOn) object.endObjectFile();
     listing.writeSymbolSection(run.symbols);
   }
   // Both files are complete beside their names before either replaces a

@@ -141,6 +141,7 @@ bool ObjectWriter::createObjectFile(const std::string& path, ObjectFormat format
   buffered_ = 0;
   path_ = path;
   format_ = format;
+  ended_ = false;
   objectAddress_ = 0;
   recordAddress_ = 0;
   pending_ = 0;
@@ -239,13 +240,25 @@ void ObjectWriter::emitLineObject(const std::uint8_t* bytes, std::uint16_t lengt
   }
 }
 
-bool ObjectWriter::finishObjectFile(std::string* error) {
-  if (!file_.isOpen()) return true;
+void ObjectWriter::writeEnd() {
+  if (ended_) return;
+  ended_ = true;
   flushObjectRecord();
   char end[kLongestRecordText];
   writeText(end, format_ == ObjectFormat::kIntelHex ? intelRecord(end, 0x01, 0, kNoData, 0)
                                                     : sRecord(end, "S9", 0, kNoData, 0));
   flushBuffer();
+}
+
+void ObjectWriter::endObjectFile() {
+  if (!file_.isOpen() || ended_) return;
+  writeEnd();
+  file_.startWriteBack();
+}
+
+bool ObjectWriter::finishObjectFile(std::string* error) {
+  if (!file_.isOpen()) return true;
+  writeEnd();  // the sync follows at once: no write-back started first
   if (writeFailed_ || !file_.finish(nullptr)) {
     file_.discard();
     if (error != nullptr) *error = "Cannot write object file " + path_ + ".";

@@ -80,6 +80,11 @@ class ObjectWriter {
   // without putting it in place yet. Returns false with `error` set when
   // anything could not be written. Safe to call when nothing is open.
   bool finishObjectFile(std::string* error);
+  // For a run that has other work to do before finishObjectFile: writes
+  // the collected bytes and the end record now and has the system start
+  // writing the file out, so that the sync finds it done. Nothing may be
+  // added after it. Safe to call when nothing is open.
+  void endObjectFile();
   // After finishObjectFile: the file takes its name, replacing a previous
   // object file. False with `error` set when that fails. Safe to call when
   // nothing was finished.
@@ -91,6 +96,8 @@ class ObjectWriter {
 
  private:
   void writeDataRecord();
+  // The collected bytes and the end record, once.
+  void writeEnd();
   void writeText(const char* text, std::size_t length);
   void flushBuffer();
 
@@ -98,6 +105,7 @@ class ObjectWriter {
 
   platform::ReplacementFile file_;
   bool finished_ = false;           // finishObjectFile completed the file
+  bool ended_ = false;              // endObjectFile wrote the end record
   std::unique_ptr<char[]> buffer_;  // records collected for one write
   std::size_t buffered_ = 0;
   std::string path_;

@@ -52,15 +52,21 @@ class ObjectWriterTest : public ::testing::Test {
 
   std::string path(const char* name) const { return dir_ + "/" + name; }
 
-  // Writes runs of bytes (address, bytes) the way pass 2 hands them over.
+  // Writes runs of bytes (address, bytes) the way pass 2 hands them over;
+  // with `endEarly` the file is ended (twice) before it is closed.
   std::string write(const char* name, ObjectFormat format,
-                    const std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>& lines) {
+                    const std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>& lines,
+                    bool endEarly = false) {
     const std::string file = path(name);
     ObjectWriter writer;
     std::string error;
     EXPECT_TRUE(writer.createObjectFile(file, format, &error)) << error;
     for (const auto& [address, bytes] : lines) {
       writer.emitLineObject(bytes.data(), static_cast<std::uint16_t>(bytes.size()), address);
+    }
+    if (endEarly) {
+      writer.endObjectFile();
+      writer.endObjectFile();
     }
     EXPECT_TRUE(writer.closeObjectFile(&error)) << error;
     return file;
@@ -171,6 +177,25 @@ TEST_F(ObjectWriterTest, LinesRunOnAcrossFullRecords) {
   const tools::CommandResult dump = run("srec_cat '" + file +
                                         "' -motorola -offset -0x2000 -o - -binary | od -An -v -tx1");
   EXPECT_EQ(dump.output, countingBytesDump(136));
+}
+
+// A file ended before it is closed (its records and end record written,
+// the write-back started) is the file closed at once: every collected
+// byte in it, the end record once.
+TEST_F(ObjectWriterTest, EndingTheFileFirstChangesNothingInIt) {
+  const std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> lines = {
+      {0xC000, {0x86, 0x01, 0x39}}, {0xC003, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+      {0xD000, {0x01, 0x02}}};
+  for (const auto& [early, late, format] :
+       {std::tuple{"early.hex", "late.hex", ObjectFormat::kIntelHex},
+        std::tuple{"early.s19", "late.s19", ObjectFormat::kSRecord}}) {
+    const std::vector<std::string> ended = recordLines(write(early, format, lines, true));
+    const std::vector<std::string> closed = recordLines(write(late, format, lines));
+    EXPECT_EQ(ended.size(), format == ObjectFormat::kIntelHex ? 4u : 5u) << early;
+    // The S0 records differ by the file's name.
+    EXPECT_EQ(std::vector(ended.end() - 4, ended.end()), std::vector(closed.end() - 4, closed.end()))
+        << early;
+  }
 }
 
 TEST_F(ObjectWriterTest, ReservedSpaceStartsANewRecord) {

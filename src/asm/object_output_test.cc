@@ -25,12 +25,13 @@ struct ObjectRun {
 
 // Assembles CR LF lines as the editor text "prog.asm" in `dir`.
 ObjectRun assembleObject(const tools::ScratchDirectory& dir, const std::vector<std::string>& lines,
-                   char kind, bool objectOn = true) {
+                   char kind, bool objectOn = true, bool listingOn = false) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   text += '\x1A';
   ObjectRun run;
-  assemble(dir.file("prog.asm"), text, AssemblyOptions{.objectOn = objectOn, .objectKind = kind},
+  assemble(dir.file("prog.asm"), text,
+           AssemblyOptions{.listingOn = listingOn, .objectOn = objectOn, .objectKind = kind},
            run.outcome);
   run.path = dir.file(kind == 'h' ? "prog.hex" : "prog.s19");
   bool allEnded = false;
@@ -95,6 +96,28 @@ TEST(ObjectOutput, NoCodeGivesOnlyTheEndRecordAndOptionOffNoFile) {
   const ObjectRun off = assembleObject(other, {" NOP"}, 'h', false);
   EXPECT_EQ(off.outcome.failed, 0);
   EXPECT_EQ(tools::runCommand("ls -A " + tools::shellQuoted(other.path())).output, "");
+}
+
+// A run with the listing ends the object file before the symbol section
+// and closes it after: the file is the one a run without it writes.
+TEST(ObjectOutput, TheListingLeavesTheObjectFileAsItIs) {
+  const std::vector<std::vector<std::string>> sources = {
+      {" ORG $C000", "START LDAA #1", " DB 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17", " RTS",
+       "BUF DS 4", " JMP START"},
+      {"X EQU 5", " ORG $C000"},  // no code
+      {" ORG $FFFE", " DW $1234,$5678"},  // across the top of memory
+  };
+  for (const std::vector<std::string>& source : sources) {
+    for (const char kind : {'h', 's'}) {
+      tools::ScratchDirectory plain;
+      tools::ScratchDirectory listed;
+      const ObjectRun without = assembleObject(plain, source, kind);
+      const ObjectRun with = assembleObject(listed, source, kind, true, true);
+      ASSERT_EQ(with.outcome.failed, 0) << with.outcome.message;
+      EXPECT_FALSE(without.records.empty());
+      EXPECT_EQ(with.records, without.records) << source[1] << " " << kind;
+    }
+  }
 }
 
 // A failed run writes no object file: a make rule must not take the code

@@ -134,6 +134,14 @@ class PosixSaveFiles final : public SaveFiles {
     return rc == 0;
   }
 
+  void startWriteBack(int fd) override {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
+  }
+
   bool close(int fd) override { return ::close(fd) == 0; }
 
   bool link(const std::string& existing, const std::string& newName) override {
@@ -299,6 +307,10 @@ void ReplacementFile::reserve(std::uint64_t bytes) {
   } else {
     reserveRefused_ = true;
   }
+}
+
+void ReplacementFile::startWriteBack() {
+  if (fd_ >= 0 && synced_ && !writeFailed_) files_.startWriteBack(fd_);
 }
 
 bool ReplacementFile::finish(SaveFailure* failure, std::uint64_t mayLack) {

@@ -102,6 +102,10 @@ class SaveFiles {
     return false;
   }
   virtual bool sync(int fd) = 0;
+  // Advice: starts writing the file's bytes out to disk without waiting
+  // for them, so that a later sync has less to wait for. Nothing by
+  // default.
+  virtual void startWriteBack(int fd) { (void)fd; }
   virtual bool close(int fd) = 0;
   // A second name for an existing file (a hard link).
   virtual bool link(const std::string& existing, const std::string& newName) = 0;
@@ -183,6 +187,10 @@ class ReplacementFile {
   void reserve(std::uint64_t bytes);
   // Where the space reserved so far ends (0: none).
   std::uint64_t reservedEnd() const { return reservedEnd_; }
+  // Advice once the last byte is written: the system starts writing the
+  // file out now, so that finish()'s sync, some work later, finds much of
+  // it done. Nothing for a file left unsynced.
+  void startWriteBack();
 
   // Completes the temporary file: the old file's owner and mode, sync,
   // close. `mayLack` bytes at the end of what was written may be missing

@@ -330,6 +330,45 @@ TEST_F(SafeSave, AnUnsyncedReplacementEndsLikeASyncedOne) {
   }
 }
 
+// Starting the write-back is advice: it is asked for only where a sync
+// will follow and every byte was written, and the file comes out the
+// same; a failed write still fails the save, the old file kept.
+TEST_F(SafeSave, WriteBackIsStartedOnlyForAFileThatWillBeSynced) {
+  struct Counting : FailingFiles {
+    int started = 0;
+    void startWriteBack(int fd) override {
+      ++started;
+      realSaveFiles().startWriteBack(fd);
+    }
+  };
+  const struct Case {
+    bool synced;
+    int failAt;  // the write is the second call that can fail
+    int started;
+  } cases[] = {{true, 0, 1}, {false, 0, 0}, {true, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.synced ? "synced" : "unsynced") + (c.failAt ? ", failed write" : ""));
+    put(path("P.S19"), "previous");
+    Counting files;
+    files.failAt = c.failAt;
+    ReplacementFile file(files);
+    ASSERT_TRUE(file.open(path("P.S19"), nullptr));
+    if (!c.synced) file.leaveUnsynced();
+    file.write("new records");
+    file.startWriteBack();
+    EXPECT_EQ(files.started, c.started);
+    if (c.failAt != 0) {
+      EXPECT_FALSE(file.finish(nullptr));
+      EXPECT_EQ(contents(path("P.S19")), "previous");
+      EXPECT_EQ(names(), std::set<std::string>{"P.S19"});
+      continue;
+    }
+    ASSERT_TRUE(file.finish(nullptr));
+    ASSERT_TRUE(file.commit("", nullptr));
+    EXPECT_EQ(contents(path("P.S19")), "new records");
+  }
+}
+
 // Space reserved ahead of a file written in pieces (where the file system
 // can, else nothing is reserved) is given back when it is finished: the
 // file holds exactly the bytes written and no more space than they need.
