@@ -503,6 +503,9 @@ void assemble(std::string_view sourceName, std::string_view sourceText,
     outcome.errorLine = run.errorLineCount;
     outcome.message = std::move(message);
   } else if (run.listingOn) {
+    // The records are read: their memory takes the symbols' sort.
+    run.symbols.lendSortMemory(run.records.reuseMemory(run.symbols.sortMemoryBytes()),
+                               run.symbols.sortMemoryBytes());
     listing.writeSymbolSection(run.symbols);
   }
   // Both files are complete beside their names before either replaces a

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <vector>
 
@@ -69,6 +70,37 @@ TEST(LineRecords, TakesBackEveryRecordAcrossChunks) {
       ASSERT_EQ(std::vector<std::uint8_t>(record.code, record.code + record.codeLength), m.code) << i;
     }
     EXPECT_FALSE(records.takeNext(&record)) << lines;
+  }
+}
+
+// Once the records are read their memory may be taken for something else:
+// none for a program whose records fit the first chunk, any size asked for
+// once there were more, aligned, and all of it writable.
+TEST(LineRecords, MemoryOfReadRecordsIsHandedOn) {
+  for (const int lines : {10, 100000}) {
+    std::pmr::monotonic_buffer_resource arena;
+    LineRecords records;
+    records.reset(&arena);
+    const std::uint8_t code[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (int i = 1; i <= lines; ++i) records.addCode(i, LineRecords::Kind::kData, false, false, code, 8);
+    constexpr std::size_t kBytes = std::size_t{3} << 20;
+    void* memory = records.reuseMemory(kBytes);
+    if (lines == 10) {
+      EXPECT_EQ(memory, nullptr);
+      continue;
+    }
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % 16, 0u);
+    std::memset(memory, 0xA5, kBytes);
+    EXPECT_EQ(static_cast<unsigned char*>(memory)[kBytes - 1], 0xA5);
+    // The records are gone: a new run of them starts from nothing.
+    records.reset(&arena);
+    records.addPlain(1, false);
+    records.rewind();
+    LineRecords::Record record;
+    ASSERT_TRUE(records.takeNext(&record));
+    EXPECT_EQ(record.kind, LineRecords::Kind::kPlain);
+    EXPECT_FALSE(records.takeNext(&record));
   }
 }
 
