@@ -506,6 +506,9 @@ void assemble(std::string_view sourceName, std::string_view sourceText,
     // The object file is complete: it is written out while the symbol
     // section is made, not after.
     if (objectOn) object.endObjectFile();
+    // The records are read: their memory takes the symbols' sort.
+    run.symbols.lendSortMemory(run.records.reuseMemory(run.symbols.sortMemoryBytes()),
+                               run.symbols.sortMemoryBytes());
     listing.writeSymbolSection(run.symbols);
   }
   // Both files are complete beside their names before either replaces a

@@ -32,6 +32,8 @@
 #include <cstring>
 #include <memory_resource>
 
+#include "platform/large_pages.h"
+
 namespace vorn::asm_ {
 
 class LineRecords {
@@ -80,6 +82,12 @@ class LineRecords {
   }
   // The next record whatever its position; false after the last.
   bool takeNext(Record* record) { return take(kAnyPosition, record); }
+
+  // Once no record is taken any more: `bytes` of memory where the records
+  // were, for another use until reset() (its pages, already touched, cost
+  // less than fresh ones), or null when the records were too few to have
+  // such memory.
+  void* reuseMemory(std::size_t bytes);
 
 
  private:
@@ -164,6 +172,11 @@ class LineRecords {
   void newChunk();
 
   std::pmr::memory_resource* arena_ = nullptr;
+  // The chunks after the first, one after the other in a reservation of
+  // their own, so that their memory is in one piece for reuseMemory().
+  // The first comes from the arena: a small program maps nothing.
+  platform::LargePageRegion more_{false};
+  bool inRegion_ = false;  // a chunk is there
   Chunk* first_ = nullptr;
   Chunk* last_ = nullptr;
   std::uint32_t lastPosition_ = 0;  // of the record added last (pass 1) or taken last (pass 2)

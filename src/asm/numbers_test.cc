@@ -287,7 +287,7 @@ TEST(Symbols, ALargeTableKeepsEveryName) {
     }
   }
   EXPECT_EQ(table.find(makeName("M1")), nullptr);
-  const std::vector<SymbolEntry> entries = table.sortedEntries();
+  const SortedEntries entries = table.sortedEntries();
   ASSERT_EQ(entries.size(), static_cast<std::size_t>(kNames));
   for (std::size_t i = 1; i < entries.size(); ++i) {
     ASSERT_LT(compareNames(entries[i - 1].name, entries[i].name), 0) << i;
@@ -377,6 +377,35 @@ TEST(Symbols, SortedEntriesInGroupsOfEverySize) {
     std::vector<std::pair<Name, std::uint16_t>> entries;
     for (const SymbolEntry& e : table.sortedEntries()) entries.emplace_back(e.name, e.value);
     EXPECT_EQ(entries, symbols) << c.stem;
+  }
+}
+
+// The sort in memory lent to the table (filled with other bytes before)
+// gives what the sort in its own memory gives, and takes the lent memory;
+// lent memory too small for the entries is left alone.
+TEST(Symbols, SortedEntriesInLentMemory) {
+  auto run = testing::newRunState();
+  SymbolTable& table = run->symbols;
+  testing::TestSequence sequence(17);
+  const char* const words[] = {"SEND", "SKIP", "S", "LOOP", "AGAIN", "NEXT", "ABCDEFGHIJKLM"};
+  for (int i = 0; i < 5000; ++i) {
+    const std::string text = std::string(words[sequence.below(7)]) + std::to_string(sequence.below(100000));
+    table.insert(makeName(text), static_cast<std::uint16_t>(i), i % 9 == 0 ? NameKind::kConstant : NameKind::kLabel);
+  }
+  std::vector<std::pair<Name, std::uint16_t>> own;
+  for (const SymbolEntry& e : table.sortedEntries()) own.emplace_back(e.name, e.value);
+  ASSERT_EQ(own.size(), table.size());
+  for (std::size_t i = 1; i < own.size(); ++i) ASSERT_LT(compareNames(own[i - 1].first, own[i].first), 0) << i;
+  for (const std::size_t bytes : {table.sortMemoryBytes(), table.size() * sizeof(SymbolEntry), std::size_t{64}}) {
+    std::vector<unsigned char> memory(bytes + 16, 0xC3);
+    table.lendSortMemory(memory.data(), bytes);
+    const SortedEntries sorted = table.sortedEntries();
+    std::vector<std::pair<Name, std::uint16_t>> lent;
+    for (const SymbolEntry& e : sorted) lent.emplace_back(e.name, e.value);
+    EXPECT_EQ(lent, own) << bytes;
+    const auto* at = reinterpret_cast<const unsigned char*>(sorted.begin());
+    const bool inLent = at >= memory.data() && at < memory.data() + bytes;
+    EXPECT_EQ(inLent, bytes >= table.size() * sizeof(SymbolEntry)) << bytes;
   }
 }
 

@@ -57,6 +57,8 @@ void NameIndex::reset(std::pmr::memory_resource* arena) {
 void SymbolTable::reset(std::pmr::memory_resource* arena) {
   recent_.fill(nullptr);
   recentTags_.fill(0);
+  lent_ = nullptr;
+  lentBytes_ = 0;
   labels_.reset(arena);
   constants_.reset(arena);
 }
@@ -216,7 +218,7 @@ void NameIndex::grow() {
     spare_ = reinterpret_cast<char*>(slots_);
     spareBytes_ = sizeof(std::uint32_t) * (capacity_ + kWindow);
   }
-  capacity_ = capacity_ == 0 ? 256 : capacity_ * 2;
+  capacity_ = capacity_ == 0 ? 256 : capacity_ < kLargeSlots ? capacity_ * 2 : capacity_ * 4;
   slots_ = static_cast<std::uint32_t*>(
       memory(sizeof(std::uint32_t) * (capacity_ + kWindow), alignof(std::uint32_t)));
   std::fill(slots_, slots_ + capacity_, 0u);
@@ -289,17 +291,29 @@ namespace {
 // sort by comparisons it has no branch that depends on the names, which in
 // a large table costs more than its extra moves.
 // Names that agree in their bytes before `firstByte` are sorted by the
-// bytes from there on alone.
+// bytes from there on alone, and only by the bytes whose bit is set in
+// `varying` (bit k for byte k): the others must be alike in all names (the
+// caller knows them from the whole table, so that they are not counted).
 template <typename Record>
-Record* sortByName(Record* records, Record* other, std::size_t n, int firstByte = 0) {
+Record* sortByName(Record* records, Record* other, std::size_t n, int firstByte = 0,
+                   std::uint32_t varying = 0xFFFF) {
   if (n == 0) return records;
+  std::array<int, 16> counted;
+  int countedBytes = 0;
+  for (int k = firstByte; k < 16; ++k) {
+    if ((varying >> k) & 1) counted[countedBytes++] = k;
+  }
   std::vector<std::array<std::uint32_t, 256>> counts(16);
   for (std::size_t i = 0; i < n; ++i) {
-    for (int k = firstByte; k < 16; ++k) ++counts[k][static_cast<unsigned char>(records[i].name[k])];
+    for (int j = 0; j < countedBytes; ++j) {
+      const int k = counted[j];
+      ++counts[k][static_cast<unsigned char>(records[i].name[k])];
+    }
   }
   Record* from = records;
   Record* to = other;
-  for (int k = 15; k >= firstByte; --k) {
+  for (int j = countedBytes - 1; j >= 0; --j) {
+    const int k = counted[j];
     std::array<std::uint32_t, 256>& count = counts[k];
     if (count[static_cast<unsigned char>(from[0].name[k])] == n) continue;
     std::uint32_t sum = 0;
@@ -316,10 +330,27 @@ Record* sortByName(Record* records, Record* other, std::size_t n, int firstByte 
 
 }  // namespace
 
-std::vector<SymbolEntry> SymbolTable::sortedEntries() const {
+SortedEntries SymbolTable::sortedEntries() const {
   const std::uint32_t total = size();
-  std::vector<SymbolEntry> entries(total);
-  if (total == 0) return entries;
+  SortedEntries sorted;
+  sorted.size_ = total;
+  if (total == 0) return sorted;
+  // Neither array is cleared first: every entry is written before it is
+  // read.
+  static_assert(alignof(SymbolEntry) <= 16);
+  std::size_t lentUsed = 0;
+  auto space = [&](std::uint32_t n, std::unique_ptr<SymbolEntry[]>& own) {
+    const std::size_t bytes = sizeof(SymbolEntry) * n;
+    if (lentBytes_ - lentUsed >= bytes) {
+      auto* at = reinterpret_cast<SymbolEntry*>(lent_ + lentUsed);
+      lentUsed = std::min(lentBytes_, lentUsed + ((bytes + 15) & ~std::size_t{15}));
+      return at;
+    }
+    own = std::make_unique_for_overwrite<SymbolEntry[]>(n);
+    return own.get();
+  };
+  SymbolEntry* const entries = space(total, sorted.own_);
+  sorted.data_ = entries;
   // The first byte in which the names differ puts them into groups, in
   // place in `entries`, straight from the nodes; each group is then sorted
   // on its own, by the bytes after that one, through a second array as
@@ -341,10 +372,17 @@ std::vector<SymbolEntry> SymbolTable::sortedEntries() const {
   });
   if ((differ0 | differ1) == 0) {  // one symbol: the names are all different
     entries[0] = SymbolEntry{some, node(0).value};
-    return entries;
+    return sorted;
   }
   static_assert(std::endian::native == std::endian::little, "byte k of a name is bits 8k of its word");
   const int split = differ0 != 0 ? std::countr_zero(differ0) / 8 : 8 + std::countr_zero(differ1) / 8;
+  // The bytes in which some names differ (past the longest name every
+  // byte is a blank): only they are counted and sorted by.
+  std::uint32_t varying = 0;
+  for (int k = 0; k < 8; ++k) {
+    varying |= std::uint32_t{((differ0 >> (8 * k)) & 0xFF) != 0} << k;
+    varying |= std::uint32_t{((differ1 >> (8 * k)) & 0xFF) != 0} << (8 + k);
+  }
   std::array<std::uint32_t, 256> count{};
   forEachNode([&](const SymbolNode& n) { ++count[static_cast<unsigned char>(n.name[split])]; });
   std::array<std::uint32_t, 257> groupStart{};
@@ -360,20 +398,21 @@ std::vector<SymbolEntry> SymbolTable::sortedEntries() const {
   });
   // Below this a sort by comparisons costs less than the counts.
   constexpr std::uint32_t kSmallGroup = 64;
-  std::vector<SymbolEntry> other(largest >= kSmallGroup ? largest : 0);
+  std::unique_ptr<SymbolEntry[]> ownOther;
+  SymbolEntry* const other = largest >= kSmallGroup ? space(largest, ownOther) : nullptr;
   for (int b = 0; b < 256; ++b) {
-    SymbolEntry* const group = entries.data() + groupStart[b];
+    SymbolEntry* const group = entries + groupStart[b];
     const std::uint32_t size = groupStart[b + 1] - groupStart[b];
     if (size < 2) continue;
     if (size < kSmallGroup) {
       std::sort(group, group + size, [](const SymbolEntry& x, const SymbolEntry& y) {
         return compareNames(x.name, y.name) < 0;
       });
-    } else if (sortByName(group, other.data(), size, split + 1) != group) {
-      std::copy(other.data(), other.data() + size, group);
+    } else if (sortByName(group, other, size, split + 1, varying) != group) {
+      std::copy(other, other + size, group);
     }
   }
-  return entries;
+  return sorted;
 }
 
 std::vector<const SymbolNode*> SymbolTable::inOrder() const {

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <memory_resource>
 #include <string_view>
 #include <vector>
@@ -102,6 +103,22 @@ struct SymbolNode {
 struct SymbolEntry {
   Name name;
   std::uint16_t value;
+};
+
+// Every symbol's name and value in ascending order of name, in memory lent
+// to the table for its sort or in its own.
+class SortedEntries {
+ public:
+  const SymbolEntry* begin() const { return data_; }
+  const SymbolEntry* end() const { return data_ + size_; }
+  std::size_t size() const { return size_; }
+  const SymbolEntry& operator[](std::size_t i) const { return data_[i]; }
+
+ private:
+  friend class SymbolTable;
+  std::unique_ptr<SymbolEntry[]> own_;
+  SymbolEntry* data_ = nullptr;
+  std::size_t size_ = 0;
 };
 
 // The names of one kind (the labels of lines, or the names EQU gives a
@@ -236,7 +253,16 @@ class SymbolTable {
   std::vector<const SymbolNode*> inOrder() const;
   // Every symbol's name and value, in ascending order of name: what the
   // listing needs, without a look at the nodes in that order.
-  std::vector<SymbolEntry> sortedEntries() const;
+  SortedEntries sortedEntries() const;
+  // Memory that sortedEntries() may take instead of fresh memory (whose
+  // pages cost more to touch the first time): `bytes` at `memory`, which
+  // stays the table's until reset(). Null lends nothing.
+  void lendSortMemory(void* memory, std::size_t bytes) {
+    lent_ = static_cast<char*>(memory);
+    lentBytes_ = memory != nullptr ? bytes : 0;
+  }
+  // The most memory sortedEntries() takes.
+  std::size_t sortMemoryBytes() const { return std::size_t{2} * size() * sizeof(SymbolEntry); }
   // Calls visit for every node in ascending order of name.
   template <typename Visit>
   void forEachInOrder(Visit&& visit) const {
@@ -277,6 +303,8 @@ class SymbolTable {
 
   NameIndex labels_;
   NameIndex constants_;
+  char* lent_ = nullptr;
+  std::size_t lentBytes_ = 0;
 };
 
 }  // namespace vorn::asm_

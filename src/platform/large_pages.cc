@@ -31,7 +31,7 @@ void* LargePageRegion::allocate(std::size_t bytes, std::size_t alignment) {
     base_ = reinterpret_cast<char*>(aligned);
     used_ = 0;
     // Only advice: without large pages the region is ordinary memory.
-    (void)madvise(base_, kReserve, MADV_HUGEPAGE);
+    if (largePages_) (void)madvise(base_, kReserve, MADV_HUGEPAGE);
   }
   const std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
   if (at > kReserve || bytes > kReserve - at) return nullptr;

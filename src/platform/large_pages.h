@@ -3,7 +3,9 @@
 // of address space, handed out from its start, marked for the kernel's
 // large pages (MADV_HUGEPAGE). Reads spread over many megabytes then need a
 // few TLB entries and page faults instead of one for every 4 KiB. Pages
-// are only taken from the system as they are first touched.
+// are only taken from the system as they are first touched. A region made
+// with largePages false is the same reservation on ordinary pages: memory
+// that grows in one piece without being moved.
 
 #include <cstddef>
 
@@ -15,6 +17,7 @@ class LargePageRegion {
   static constexpr std::size_t kReserve = std::size_t{1} << 30;
 
   LargePageRegion() = default;
+  explicit LargePageRegion(bool largePages) : largePages_(largePages) {}
   ~LargePageRegion() { release(); }
   LargePageRegion(const LargePageRegion&) = delete;
   LargePageRegion& operator=(const LargePageRegion&) = delete;
@@ -25,11 +28,15 @@ class LargePageRegion {
   void* allocate(std::size_t bytes, std::size_t alignment);
   // Gives everything back; the next allocate() reserves anew.
   void release();
+  // Hands its memory out again from the start, keeping the pages it has:
+  // what was handed out before is not to be used any more.
+  void startOver() { used_ = 0; }
 
  private:
   char* base_ = nullptr;
   std::size_t used_ = 0;
   bool refused_ = false;  // the reservation failed: do not ask again
+  bool largePages_ = true;
 };
 
 }  // namespace vorn::platform
