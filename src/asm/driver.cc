@@ -507,8 +507,8 @@ void assemble(std::string_view sourceName, std::string_view sourceText,
     // section is made, not after.
     if (objectOn) object.endObjectFile();
     // The records are read: their memory takes the symbols' sort.
-    run.symbols.lendSortMemory(run.records.reuseMemory(run.symbols.sortMemoryBytes()),
-                               run.symbols.sortMemoryBytes());
+    const std::size_t sortBytes = run.symbols.sortMemoryBytes();
+    run.symbols.lendSortMemory(run.records.reuseMemory(sortBytes), sortBytes);
     listing.writeSymbolSection(run.symbols);
   }
   // Both files are complete beside their names before either replaces a

@@ -175,7 +175,7 @@ class LineRecords {
   // The chunks after the first, one after the other in a reservation of
   // their own, so that their memory is in one piece for reuseMemory().
   // The first comes from the arena: a small program maps nothing.
-  platform::LargePageRegion more_{false};
+  platform::LargePageRegion more_{platform::LargePageRegion::Pages::kOrdinary};
   bool inRegion_ = false;  // a chunk is there
   Chunk* first_ = nullptr;
   Chunk* last_ = nullptr;

@@ -161,8 +161,7 @@ SymbolNode* SymbolTable::find(const Name& name) const {
     found = labels_.find(name, hash);
     if (found == nullptr) return nullptr;
   }
-  recent_[place] = found;
-  recentTags_[place] = tag;
+  remember(quick, found);
   return found;
 }
 
@@ -274,9 +273,7 @@ SymbolNode* SymbolTable::insert(const Name& name, std::uint16_t value, NameKind 
   if (own.mayHave(hash) && own.has(name, hash)) return nullptr;
   if (other.size() != 0 && other.mayHave(hash) && other.has(name, hash)) return nullptr;
   SymbolNode* created = own.add(name, value, hash);
-  const std::uint64_t quick = recentHash(name);
-  recent_[recentSlotOf(quick)] = created;
-  recentTags_[recentSlotOf(quick)] = recentTagOf(quick);
+  remember(recentHash(name), created);
   return created;
 }
 

@@ -297,6 +297,10 @@ class SymbolTable {
   }
   static std::uint32_t recentSlotOf(std::uint64_t quick) { return static_cast<std::uint32_t>(quick >> 52); }
   static std::uint16_t recentTagOf(std::uint64_t quick) { return static_cast<std::uint16_t>(quick >> 36); }
+  void remember(std::uint64_t quick, SymbolNode* node) const {
+    recent_[recentSlotOf(quick)] = node;
+    recentTags_[recentSlotOf(quick)] = recentTagOf(quick);
+  }
   // A cache: find() stays const.
   mutable std::array<SymbolNode*, kRecentSlots> recent_{};
   mutable std::array<std::uint16_t, kRecentSlots> recentTags_{};

@@ -3,9 +3,9 @@
 // of address space, handed out from its start, marked for the kernel's
 // large pages (MADV_HUGEPAGE). Reads spread over many megabytes then need a
 // few TLB entries and page faults instead of one for every 4 KiB. Pages
-// are only taken from the system as they are first touched. A region made
-// with largePages false is the same reservation on ordinary pages: memory
-// that grows in one piece without being moved.
+// are only taken from the system as they are first touched. A region of
+// Pages::kOrdinary is the same reservation on ordinary pages: memory that
+// grows in one piece without being moved.
 
 #include <cstddef>
 
@@ -16,8 +16,9 @@ class LargePageRegion {
   // Address space reserved at the first allocate().
   static constexpr std::size_t kReserve = std::size_t{1} << 30;
 
+  enum class Pages { kLarge, kOrdinary };
   LargePageRegion() = default;
-  explicit LargePageRegion(bool largePages) : largePages_(largePages) {}
+  explicit LargePageRegion(Pages pages) : largePages_(pages == Pages::kLarge) {}
   ~LargePageRegion() { release(); }
   LargePageRegion(const LargePageRegion&) = delete;
   LargePageRegion& operator=(const LargePageRegion&) = delete;
