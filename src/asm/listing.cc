@@ -115,6 +115,7 @@ bool ListingWriter::createListingFile(const std::string& path, std::string_view 
                                       const platform::DateTime& now, std::string* error) {
   file_.discard();
   finished_ = false;
+  path_ = path;
   platform::SaveFailure failure;
   if (!file_.open(path, &failure)) {
     if (error != nullptr) {
@@ -164,7 +165,7 @@ bool ListingWriter::finishListingFile(std::string* error) {
   flushBuffer();
   if (writeFailed_ || !file_.finish(nullptr)) {
     file_.discard();
-    if (error != nullptr) *error = "Cannot write listing file.";
+    if (error != nullptr) *error = "Cannot write listing file " + path_ + ".";
     return false;
   }
   finished_ = true;
@@ -175,7 +176,7 @@ bool ListingWriter::keepListingFile(std::string* error) {
   if (!finished_) return true;
   finished_ = false;
   if (!file_.commit("", nullptr)) {
-    if (error != nullptr) *error = "Cannot write listing file.";
+    if (error != nullptr) *error = "Cannot write listing file " + path_ + ".";
     return false;
   }
   return true;

@@ -174,6 +174,7 @@ class ListingWriter {
   }
 
   platform::ReplacementFile file_;
+  std::string path_;  // of the file being written, for its messages
   bool finished_ = false;  // finishListingFile completed the file
   bool writeFailed_ = false;
   std::unique_ptr<char[]> buffer_;  // kBufferSize bytes while a file is open
