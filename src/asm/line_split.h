@@ -20,8 +20,8 @@ void splitLine(RunState& run);
 // agree with (the tests compare the two).
 void splitLineCharacterByCharacter(RunState& run);
 
-// Binary search of fields.pattern among the templates: sets templateIndex,
-// or clears hasOperation when the pattern is not there.
+// Finds fields.pattern among the templates (the run's index of them): sets
+// templateIndex, or clears hasOperation when the pattern is not there.
 void lookUpTemplate(RunState& run);
 // The same with the index that templates.find gave for fields.pattern.
 void useTemplate(RunState& run, std::uint16_t index);

@@ -135,9 +135,7 @@ class NameIndex {
     if ((count_ + 1) * 4 > capacity_ * 3) grow();  // at most three quarters full
   }
   // Whether `name` is here, for a name mayHave() let through.
-  bool has(const Name& name, std::uint32_t hash) const {
-    return findPending(name, hash) != nullptr || slots_[slotOf(name, hash)] != 0;
-  }
+  bool has(const Name& name, std::uint32_t hash) const { return find(name, hash) != nullptr; }
   // A new node, for a name that is in neither index.
   SymbolNode* add(const Name& name, std::uint16_t value, std::uint32_t hash);
   std::uint32_t size() const { return count_; }
