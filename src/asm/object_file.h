@@ -105,7 +105,7 @@ class ObjectWriter {
 
   platform::ReplacementFile file_;
   bool finished_ = false;           // finishObjectFile completed the file
-  bool ended_ = false;              // endObjectFile wrote the end record
+  bool ended_ = false;              // the end record is written (writeEnd)
   std::unique_ptr<char[]> buffer_;  // records collected for one write
   std::size_t buffered_ = 0;
   std::string path_;

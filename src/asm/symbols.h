@@ -254,7 +254,9 @@ class SymbolTable {
   SortedEntries sortedEntries() const;
   // Memory that sortedEntries() may take instead of fresh memory (whose
   // pages cost more to touch the first time): `bytes` at `memory`, which
-  // stays the table's until reset(). Null lends nothing.
+  // stays the table's until reset(). Null lends nothing. Every call of
+  // sortedEntries() takes it from its start again: the entries of an
+  // earlier call in it are then overwritten.
   void lendSortMemory(void* memory, std::size_t bytes) {
     lent_ = static_cast<char*>(memory);
     lentBytes_ = memory != nullptr ? bytes : 0;
