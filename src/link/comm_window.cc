@@ -192,6 +192,14 @@ void CommWindow::shrink(const CommWindowContext& context, int& editorBottom) {
   ++editorBottom;
   blankRowKeepingAttributes(screen_, screen::kRows);
   if (window_) {
+    // The text area gives up its bottom row. When that is the row the
+    // board is writing, the text scrolls up first, so that this line stays
+    // in view and what arrives next continues it.
+    if (screen_.cursorRow() >= window_->inside().bottom) {
+      window_->activate();
+      screen::scrollTextWindowUp(screen_);
+      screen_.placeCursor(screen_.cursorRow() - 1, screen_.cursorColumn());
+    }
     window_->resize(-1, 0);
     window_->move(1, 0);
   }

@@ -139,6 +139,39 @@ TEST_F(CommWindowTest, ResizingMovesTheFrameAndKeepsTheText) {
   }
 }
 
+// Shrinking gives up a row of the text area. The row the cursor is on -
+// the line the board is writing - stays in view, and what arrives next
+// continues it, not some other line.
+TEST_F(CommWindowTest, ShrinkingKeepsTheLineBeingWritten) {
+  struct Case {
+    const char* name;
+    const char* afterGrowing;  // sent while the window is one row larger
+    int lastRow;                    // the screen row that then ends with it
+    std::vector<std::string> rows;  // the text rows after the shrink and "X"
+  } cases[] = {
+      // The cursor on the bottom row: the top row goes.
+      {"CursorOnTheBottomRow", "\r\nfive", 24, {"two", "three", "four", "fiveX"}},
+      // The bottom row is the blank one growing added: it goes.
+      {"BlankBottomRow", "", 23, {"one", "two", "three", "fourX"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    waitUntil([&] { return board.send("one\r\ntwo\r\nthree\r\nfour"); });
+    waitForText(24, "four");
+    backend.type("<F8>");
+    waitUntil([&] { return bottom == 17 && board.send(c.afterGrowing); });
+    waitForText(c.lastRow, *c.afterGrowing ? "five" : "four");
+    backend.type("<F9>");
+    waitUntil([&] { return bottom == 18 && board.send("X"); });
+    waitForText(24, "X");
+    enter("<F7>");
+    ASSERT_EQ(bottom, 18);
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      EXPECT_EQ(textRow(static_cast<int>(i) + 1), shown(c.rows[i])) << i + 1;
+    enter("<F10>");
+  }
+}
+
 TEST_F(CommWindowTest, ParkedWindowShowsWhatArrivedMeanwhileInOrder) {
   enter("<F8><F7>");
   ASSERT_EQ(bottom, 17);
