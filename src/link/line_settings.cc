@@ -14,7 +14,9 @@ void applyLineSettings(termios& t, const SerialSettings& settings) {
   t.c_iflag = 0;
   t.c_oflag = 0;
   t.c_lflag = 0;
-  tcflag_t c = t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  // CMSPAR too: mark or space parity left by another program would turn
+  // even and odd parity into space and mark.
+  tcflag_t c = t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
   c |= CREAD | CLOCAL;
   c |= settings.dataBits == 7 ? CS7 : CS8;
   if (settings.stopBits == 2) c |= CSTOPB;

@@ -167,6 +167,20 @@ TEST(LineSettings, SpeedParityDataAndStopBits) {
   }
 }
 
+// A line left with mark or space parity (CMSPAR) by another program: with
+// that bit kept, even parity would go out as space parity and odd as mark.
+TEST(LineSettings, ParityLeftByAnotherProgramIsReplaced) {
+  for (const LineCase& c : kLineCases) {
+    SCOPED_TRACE(describe(c.settings));
+    for (const tcflag_t found : {tcflag_t{CMSPAR | PARENB}, tcflag_t{CMSPAR | PARENB | PARODD}}) {
+      termios t{};
+      t.c_cflag = found;
+      applyLineSettings(t, c.settings);
+      EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR), c.parity) << std::oct << found;
+    }
+  }
+}
+
 // Read back from the device. A Linux pseudo-terminal keeps 8 data bits and
 // no parity whatever it is asked (it has no line to frame), so those two
 // are checked on the settings above; the rest is read back here.
