@@ -210,7 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"YesAfterOtherKeys", "x<F5>q<Enter>Y", 3, "xold\n", true},
                       EndCase{"No", "x<F5>n", 1, "old\n", false},
                       // Esc goes back to the editor with the text as it was.
-                      EndCase{"EscThenSave", "x<F5><Esc>y<F5>y", 2, "xyold\n", true}),
+                      EndCase{"EscThenSave", "x<F5><Esc>y<F5>y", 2, "xyold\n", true},
+                      // Pasted text answers no question: only a typed key
+                      // decides whether the text is saved or discarded.
+                      EndCase{"PastedNoIsNoAnswer", "x<F5><Paste>no</Paste>y", 4, "xold\n", true},
+                      EndCase{"PastedYesIsNoAnswer", "x<F5><Paste>yes</Paste>n", 5, "old\n", false},
+                      EndCase{"PastedEscIsNoAnswer", "x<F5><Paste><Esc></Paste>y", 3, "xold\n", true},
+                      EndCase{"AltXPastedNoIsNoAnswer", "x<Alt-X><Paste>n</Paste>y", 0, "xold\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkbenchTest, AltXAnsweredNoEndsWithoutSaving) {
