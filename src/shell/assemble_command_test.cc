@@ -340,6 +340,35 @@ TEST_F(AssembleTest, AnIncludeFileIsLoadedByTheNameItWasReadUnder) {
   end("<Esc><F5>");
 }
 
+// An include file whose name, as written, is longer than the outcome's
+// name field is still the file that is loaded and named in the box: never
+// a shortened name, which would be an empty new text or, in a directory
+// that does not exist, the end of the program.
+// Disabled: the outcome carries the include file's name in an 80-byte
+// field, so a name of 80 characters or more arrives cut to 79. Today the
+// first case loads an empty text under the cut name and the second ends
+// the program ("Cannot read file ...: is a directory"). The assembler
+// would have to hand the whole name out beside the field.
+TEST_F(AssembleTest, DISABLED_AnIncludeFileWithALongNameIsLoadedByItsWholeName) {
+  // The first is cut inside its file name, the second just after a '/'.
+  for (const std::string& include :
+       {std::string(60, 'd') + "/" + std::string(30, 'i') + ".asm", std::string(78, 'e') + "/inc.asm"}) {
+    fs::create_directories(dir_ / fs::path(include).parent_path());
+    write(include, " NOP\n BAD\n NOP\n");
+    write("main.asm", " NOP\n INCLUDE '" + include + "'\n NOP\n");
+    backend.snapshots.clear();
+    Workbench& w = startOn("main.asm");
+    backend.type("x");  // the key after " ERROR in "
+    w.assemble();
+    EXPECT_EQ(framesShowing(" ERROR in " + include + "... hit any key "), 1) << include;
+    ASSERT_TRUE(w.running()) << w.fatalMessage();
+    EXPECT_EQ(editor::fileName(w.session()), full(include));
+    EXPECT_EQ(editor::text(w.session()), " NOP\r\n BAD\r\n NOP\r\n");
+    EXPECT_EQ(w.session().cursorOffset, 6u);
+    end("<Esc><F5>");
+  }
+}
+
 // An error on the last line of an include file, or in a file included on
 // the last line of the text, is no success: the include file is loaded
 // with the bar on the failing line, its last one in the first case.

@@ -497,5 +497,31 @@ TEST_F(Terminal, AnUnmodifiedTextLeavesNoCopyOnSignal) {
   EXPECT_FALSE(fs::exists(dir.path() / "prog.asm.save"));
 }
 
+// Told to stop while the command shell of F9 runs, the workbench still
+// keeps the modified text at once: whoever sent SIGTERM may follow it with
+// SIGKILL (a shutdown does) before anyone types exit in that shell.
+// Disabled: the workbench waits for the shell to end before it acts on the
+// signal, so no copy exists while the shell runs (with it, the copy comes
+// once the shell ends).
+TEST_F(Terminal, DISABLED_AnEndSignalDuringTheDosShellKeepsTheTextAtOnce) {
+  writeFile(dir.path() / "prog.asm", "first line\n");
+  // A command shell that waits for a line that never comes.
+  writeFile(dir.path() / "waiting.sh", "#!/bin/sh\nread line\n");
+  ASSERT_EQ(::chmod((dir.path() / "waiting.sh").c_str(), 0755), 0);
+  ASSERT_TRUE(tmux->start("COMSPEC=./waiting.sh " + signalScript("prog.asm"), dir.path().string()))
+      << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("first line")) << dump();
+  tmux->type("new ");
+  ASSERT_TRUE(tmux->waitForText("new first line")) << dump();
+  tmux->keys({"F9"});
+  ASSERT_TRUE(tmux->waitForText("Type EXIT to return")) << dump();
+  ASSERT_EQ(::kill(readPid(dir.path() / "vorn.pid"), SIGTERM), 0);
+  EXPECT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "prog.asm.save"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "prog.asm.save"), "new first line\n");
+  tmux->keys({"Enter"});  // the shell ends
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / "rc.txt"), "1\n");
+}
+
 }  // namespace
 }  // namespace vorn::shell

@@ -50,7 +50,8 @@ void waitForAnyKey(screen::Screen& screen) { screen.waitForAnyKey(); }
 char readChoice(screen::Screen& screen, std::string_view choices) {
   for (;;) {
     screen::Key key = screen.readKey();
-    if (key.extended()) continue;
+    // A paste is text, not an answer: a pasted N would discard the text.
+    if (key.extended() || key.pasted) continue;
     char c = static_cast<char>(std::toupper(key.ch));
     if (choices.find(c) != std::string_view::npos) return c;
   }

@@ -38,7 +38,8 @@ void clearMessage(screen::Screen& screen, const ShellColours& colours, std::stri
 void waitForAnyKey(screen::Screen& screen);
 
 // Reads keys until one of choices (upper-case letters or control bytes) is
-// typed; letters are upper-cased first. Returns the chosen byte.
+// typed; letters are upper-cased first, pasted keys are passed over.
+// Returns the chosen byte.
 char readChoice(screen::Screen& screen, std::string_view choices);
 
 // showMessage(text), then the cursor hidden while keys are read until Y or

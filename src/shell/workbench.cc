@@ -98,7 +98,7 @@ bool Workbench::start() {
   // load below are drawn in it (the probe of the next step confirms it).
   colours_ = ShellColours{session_.palette.entry[0], session_.palette.entry[1],
                           session_.palette.entry[2], session_.palette.entry[3]};
-  const int code = editor::load(session_, startupFileName_);
+  const int code = editor::loadFullName(session_, startupFullName());
   if (!reportLoadResult(code, editor::fileName(session_))) return false;
   editor::home(session_);
   pendingKeys_.clear();
@@ -216,8 +216,8 @@ Workbench::After Workbench::saveFromKey() {
 }
 
 Workbench::After Workbench::reopenCommand() {
-  if (!refusesLoading(editor::expandFileName(session_, startupFileName_)) && offerSaveFirst())
-    loadIntoEditor(startupFileName_);
+  const std::string startup = startupFullName();
+  if (!refusesLoading(startup) && offerSaveFirst()) loadIntoEditor(startup, true);
   return After::kEdit;
 }
 

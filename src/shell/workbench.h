@@ -217,6 +217,10 @@ class Workbench {
   bool offerSaveFirst();
   static bool saveLetsTheProgramEnd(int saveResult);
   bool isUnnamed() const;
+  // The start-up file's full name with the default extension, the name
+  // taken whole: a command-line argument is one name, blanks and
+  // delimiters included (only names typed at a prompt end at them).
+  std::string startupFullName() const;
   void clearFirstRow();
 
   screen::Screen& screen_;

@@ -210,7 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"YesAfterOtherKeys", "x<F5>q<Enter>Y", 3, "xold\n", true},
                       EndCase{"No", "x<F5>n", 1, "old\n", false},
                       // Esc goes back to the editor with the text as it was.
-                      EndCase{"EscThenSave", "x<F5><Esc>y<F5>y", 2, "xyold\n", true}),
+                      EndCase{"EscThenSave", "x<F5><Esc>y<F5>y", 2, "xyold\n", true},
+                      // Pasted text answers no question: only a typed key
+                      // decides whether the text is saved or discarded.
+                      EndCase{"PastedNoIsNoAnswer", "x<F5><Paste>no</Paste>y", 4, "xold\n", true},
+                      EndCase{"PastedYesIsNoAnswer", "x<F5><Paste>yes</Paste>n", 5, "old\n", false},
+                      EndCase{"PastedEscIsNoAnswer", "x<F5><Paste><Esc></Paste>y", 3, "xold\n", true},
+                      EndCase{"AltXPastedNoIsNoAnswer", "x<Alt-X><Paste>n</Paste>y", 0, "xold\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkbenchTest, AltXAnsweredNoEndsWithoutSaving) {
@@ -648,6 +654,42 @@ TEST_F(WorkbenchTest, CtrlF3ReopensTheStartupFileAfterAnotherLoad) {
   EXPECT_EQ(read("first.asm"), "xfirst\n");
   EXPECT_EQ(read("second.asm"), "second\n");
 }
+
+// A name on the command line is one argument, blanks and delimiters
+// included: the workbench edits that file, and Ctrl-F3 reopens it, as
+// batch mode assembles it. Nothing is made under a shorter name.
+struct CommandLineNameCase {
+  const char* name;
+  const char* argument;
+  const char* file;  // the file it names
+};
+void PrintTo(const CommandLineNameCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineName : public WorkbenchTest,
+                        public ::testing::WithParamInterface<CommandLineNameCase> {};
+
+TEST_P(CommandLineName, IsTheFileNamedWhole) {
+  const CommandLineNameCase& c = GetParam();
+  write(c.file, "text\n");
+  write("other.asm", "other\n");
+  EXPECT_EQ(runWith(c.argument, "<F3>other<Enter><Ctrl-F3>z<^K><^D>"), 0);
+  EXPECT_EQ(read(c.file), "ztext\n");
+  EXPECT_EQ(read("other.asm"), "other\n");
+  std::vector<std::string> expected = {c.file, "other.asm"};
+  const std::string backup = platform::backupName(c.file);
+  expected.push_back(backup);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files(), expected);
+  EXPECT_EQ(read(backup), "text\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineName,
+    ::testing::Values(CommandLineNameCase{"Blank", "my prog.asm", "my prog.asm"},
+                      CommandLineNameCase{"BlankWithoutExtension", "my prog", "my prog.asm"},
+                      CommandLineNameCase{"Comma", "v1,2.asm", "v1,2.asm"},
+                      CommandLineNameCase{"PlusAndEquals", "a+b=c", "a+b=c.asm"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkbenchTest, CtrlF3OnAModifiedTextOffersToSave) {
   write("first.asm", "first\n");
