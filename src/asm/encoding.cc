@@ -49,6 +49,9 @@ void directOrExtended(RunState& run, const OpcodeTemplate& entry, int offset, Ch
   }
   LineCode& code = run.code;
   if (choice == AddressChoiceList::kShort) {
+    // Pass 1 chose it for a value in 0..255; a value that pass 2 finds
+    // otherwise (a name that pass 1 read as another) does not fit it.
+    if (v > 0xFF) run.parameterError = true;
     code.codeLength = static_cast<std::uint16_t>(2 + offset);
     run.extraSize = -1;
     code.codeBytes[1 + offset] = static_cast<std::uint8_t>(v);

@@ -94,7 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
                      B{0x12, 0x10, 0x80, 0x7F, 0x1F, 0x01, 0x01, 0x80}, ""},
         EncodingCase{{" ORG $C000", " BRSET $10,$80,{$+4+!128}"}, B{}, kParameter},
         EncodingCase{{" ORG $C000", " BRA {$+2-!128}", " BRA LATER", "LATER BRA *"},
-                     B{0x20, 0x80, 0x20, 0x00, 0x20, 0xFE}, ""}));
+                     B{0x20, 0x80, 0x20, 0x00, 0x20, 0xFE}, ""},
+        // A label named like a register address (R20 is $0020) that is
+        // defined further down: the direct form chosen for $20 cannot hold
+        // the label's own address, so the line is an error, not the low
+        // byte of the address.
+        EncodingCase{{" ORG $C000", " LDAA R20", "R20 NOP"}, B{}, kParameter},
+        EncodingCase{{" ORG $C000", " LDY R20", "R20 NOP"}, B{}, kParameter},
+        EncodingCase{{" ORG $C000", " LDAA R20", " ORG $40", "R20 NOP"},
+                     B{0x96, 0x40, 0x01}, ""}));
 
 TEST(AddressChoices, ReplayInOrderAcrossChunksThenRunOut) {
   std::pmr::monotonic_buffer_resource arena;
