@@ -180,6 +180,25 @@ TEST(Driver, ErrorOnTheLastLineOfAnIncludeIsThatFilesLine) {
   }
 }
 
+// DISABLED: shows a fault not yet mended. An include file named by a path
+// of 80 characters or more is opened and read by its whole name, but the
+// place of an error in it is reported by the first 79 characters only
+// (the outcome's name field holds 80 bytes): batch mode prints a name that
+// is no file, and the workbench loads that cut name into the editor
+// instead of the file that failed. Mending it takes either a longer name
+// in the outcome or a refusal of such names at the INCLUDE.
+TEST(Driver, DISABLED_ErrorInAnIncludeWithALongNameNamesThatFile) {
+  TempDir dir;
+  const std::string folder(90, 'D');
+  std::filesystem::create_directory(dir.path() + "/" + folder);
+  const std::string name = folder + "/INC.ASM";
+  dir.writeFile(name, {" NOP", " LDAA #$100"});
+  auto r = assembleLines(dir, {" NOP", " INCLUDE '" + name + "'", " NOP"});
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_EQ(r.outcome.errorLine, 2);
+  EXPECT_EQ(r.errorSource(), name);
+}
+
 TEST(Driver, ErrorInsideAMacroNamesTheCallLine) {
   TempDir dir;
   auto r = assembleLines(dir, {" MACRO M", " NOP", " LDAA #%1", "$MACROEND", " NOP", " M $100",
