@@ -132,12 +132,13 @@ void directivePass2(RunState& run, std::uint8_t kind) {
       break;
     case kKindBase: baseDirective(run); break;
     case kKindReserve: reservePass2(run); break;
+    case kKindEqu: equPass2(run); break;
     case kKindByteData: byteDataPass2(run); break;
     case kKindWordData: wordDataPass2(run); break;
     case kKindOrg: orgPass2(run); break;
     case kKindPageLength:
     case kKindPageWidth: evaluateOperand(run, 1); break;
-    default: break;  // SET, SETNOT, EQU; the other listing directives
+    default: break;  // SET, SETNOT; the other listing directives
   }
 }
 
