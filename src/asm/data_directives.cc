@@ -30,23 +30,58 @@ bool finishDataPass1(RunState& run, std::uint32_t size) {
   return finished;
 }
 
+// Pass 1, after an ORG, DS or EQU operand: its value is kept when pass 2
+// may read the operand otherwise (a name that was not in the table as it
+// stands: a macro's local name, or an R/P register name).
+void notePassOneValue(RunState& run) {
+  ++run.valueLines;
+  if (run.passDependent && !run.parameterError) {
+    run.passOneValues.push_back({run.valueLines, run.expressionValue});
+  }
+}
+
+// Pass 2, at the same line: whether pass 1 kept a value for it.
+bool passOneValueKept(const RunState& run) {
+  return run.passOneValueCursor < run.passOneValues.size() &&
+         run.passOneValues[run.passOneValueCursor].line == run.valueLines;
+}
+
+// Pass 2, after the operand of a line that passOneValueKept: a value
+// other than pass 1's is a phase error, named by `name`.
+void comparePassOneValue(RunState& run, const Name& name) {
+  const std::uint16_t kept = run.passOneValues[run.passOneValueCursor++].value;
+  if (!run.parameterError && run.expressionValue != kept) {
+    run.phaseLabel = name;
+    run.raise(kFatalPhase);
+  }
+}
+
+// The name a phase error at an ORG or DS line gives: its operand's.
+Name operandName(const RunState& run) {
+  return run.fields.operandCount >= 1 ? makeName(run.fields.operand(1)) : kBlankName;
+}
+
 }  // namespace
 
 void orgPass1(RunState& run) {
   evaluateOperand(run, 1);
   run.locationCounter = run.expressionValue;
+  notePassOneValue(run);
   if (run.parameterError) run.raise(kFatalOrgParameter);
 }
 
 void orgPass2(RunState& run) {
   evaluateOperand(run, 1);
   run.locationCounter = run.expressionValue;
+  ++run.valueLines;
+  if (passOneValueKept(run)) comparePassOneValue(run, operandName(run));
 }
 
 void equPass1(RunState& run) {
   SymbolNode* noted = run.currentSymbol;
   evaluateOperand(run, 1);
   run.currentSymbol = noted;
+  notePassOneValue(run);
   if (run.parameterError) {
     run.raise(kFatalEquParameter);
     return;
@@ -54,15 +89,30 @@ void equPass1(RunState& run) {
   if (run.fields.hasLabel && noted != nullptr) noted->value = run.expressionValue;
 }
 
+void equPass2(RunState& run) {
+  // Otherwise nothing: the label's value is pass 1's.
+  ++run.valueLines;
+  if (!passOneValueKept(run)) return;
+  evaluateOperand(run, 1);
+  if (run.fields.hasLabel) {
+    comparePassOneValue(run, run.fields.label);
+  } else {
+    ++run.passOneValueCursor;  // a value given to no name
+  }
+}
+
 void reservePass1(RunState& run) {
   evaluateOperand(run, 1);
   run.extraSize = static_cast<std::int16_t>(run.expressionValue);
+  notePassOneValue(run);
   if (run.parameterError) run.raise(kFatalDsParameter);
 }
 
 void reservePass2(RunState& run) {
   evaluateOperand(run, 1);
   run.reserveSize = run.expressionValue;
+  ++run.valueLines;
+  if (passOneValueKept(run)) comparePassOneValue(run, operandName(run));
 }
 
 // One DB operand's bytes, as pass 2 emits them.

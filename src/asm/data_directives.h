@@ -14,6 +14,9 @@ namespace vorn::asm_ {
 void orgPass1(RunState& run);
 void orgPass2(RunState& run);
 void equPass1(RunState& run);
+// Pass 2: nothing, unless pass 1 took a value that pass 2 may read
+// otherwise; then a different value is a phase error.
+void equPass2(RunState& run);
 void reservePass1(RunState& run);
 void reservePass2(RunState& run);
 // Pass 1 sizes DB and DW lines; each operand is evaluated once, and the

@@ -171,6 +171,8 @@ void Run::endOfPass1() {
   r.skipMacroBody = false;
   r.readerLines = 0;
   r.includesOpened = 0;
+  r.valueLines = 0;
+  r.passOneValueCursor = 0;
   r.records.rewind();
   r.useRecords = true;
   if (r.listingOn) listing_.writeFirstPageHeader();

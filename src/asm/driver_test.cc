@@ -180,6 +180,25 @@ TEST(Driver, ErrorOnTheLastLineOfAnIncludeIsThatFilesLine) {
   }
 }
 
+// DISABLED: shows a fault not yet mended. An include file named by a path
+// of 80 characters or more is opened and read by its whole name, but the
+// place of an error in it is reported by the first 79 characters only
+// (the outcome's name field holds 80 bytes): batch mode prints a name that
+// is no file, and the workbench loads that cut name into the editor
+// instead of the file that failed. Mending it takes either a longer name
+// in the outcome or a refusal of such names at the INCLUDE.
+TEST(Driver, DISABLED_ErrorInAnIncludeWithALongNameNamesThatFile) {
+  TempDir dir;
+  const std::string folder(90, 'D');
+  std::filesystem::create_directory(dir.path() + "/" + folder);
+  const std::string name = folder + "/INC.ASM";
+  dir.writeFile(name, {" NOP", " LDAA #$100"});
+  auto r = assembleLines(dir, {" NOP", " INCLUDE '" + name + "'", " NOP"});
+  EXPECT_EQ(r.outcome.failed, 1);
+  EXPECT_EQ(r.outcome.errorLine, 2);
+  EXPECT_EQ(r.errorSource(), name);
+}
+
 TEST(Driver, ErrorInsideAMacroNamesTheCallLine) {
   TempDir dir;
   auto r = assembleLines(dir, {" MACRO M", " NOP", " LDAA #%1", "$MACROEND", " NOP", " M $100",
@@ -561,6 +580,63 @@ TEST(Driver, MacroLocalAndEquLabelsAreNoPhaseError) {
   EXPECT_EQ(r.outcome.failed, 0) << r.outcome.message;
   EXPECT_EQ(r.bytes(), (std::vector<std::uint8_t>{0x4A, 0x26, 0xFD, 0x01, 0x4A, 0x26, 0xFD, 0x96,
                                                   0x40}));
+}
+
+// A name that pass 1 reads one way and pass 2 another: a macro's local
+// name that a name of the same spelling defined further down hides in
+// pass 2, or an R/P register name that is a label further down. ORG, DS
+// and EQU take pass 1's reading for the addresses and values of the lines
+// after them, so a different reading in pass 2 stops the run at that line
+// (before, the code after such a DS was placed at pass 2's address with
+// pass 1's labels). The same lines without the later name assemble.
+TEST(Driver, PlacementOrValueThatThePassesReadDifferentlyIsAPhaseError) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> source;
+    std::string message;  // empty: the run succeeds with `bytes`
+    unsigned line;
+    std::vector<std::uint8_t> bytes;
+  };
+  const std::vector<std::string> reserve = {" ORG $C000", " MACRO BUF", "LEN EQU 4", " DS LEN",
+                                            "$MACROEND", " BUF", "AFTER NOP", " DW AFTER"};
+  const std::vector<std::string> place = {" MACRO PLACE", "AT EQU $C100", " ORG AT",
+                                          "$MACROEND", " PLACE", "L NOP", " DW L"};
+  auto with = [](std::vector<std::string> lines, const std::string& last) {
+    lines.push_back(last);
+    return lines;
+  };
+  const Case cases[] = {
+      {"DS of a local name", with(reserve, "LEN EQU 10"), "Inside macro ... Phase error at label LEN.",
+       6, {}},
+      {"DS of a local name alone", reserve, "", 0, {0x01, 0xC0, 0x04}},
+      {"ORG of a local name", with(place, "AT EQU $D000"), "Inside macro ... Phase error at label AT.",
+       5, {}},
+      {"ORG of a local name alone", place, "", 0, {0x01, 0xC1, 0x00}},
+      {"EQU of a register name", {" ORG $C000", "V EQU R10", " LDX #V", "R10 NOP"},
+       "Phase error at label V.", 2, {}},
+      {"EQU of a register name alone", {" ORG $C000", "V EQU R10", " LDX #V"}, "", 0,
+       {0xCE, 0x00, 0x10}},
+      {"ORG of a register name it defines", {" ORG R10", "R10 NOP", " DW R10"}, "", 0,
+       {0x01, 0x00, 0x10}},
+  };
+  for (bool listing : {false, true}) {
+    for (const Case& c : cases) {
+      TempDir dir;
+      Options o;
+      o.listing = listing;
+      o.object = true;
+      auto r = assembleLines(dir, c.source, o);
+      if (c.message.empty()) {
+        EXPECT_EQ(r.outcome.failed, 0) << c.name << ": " << r.outcome.message;
+        EXPECT_EQ(r.bytes(), c.bytes) << c.name;
+        continue;
+      }
+      EXPECT_EQ(r.outcome.failed, 1) << c.name << " listing " << listing;
+      EXPECT_EQ(r.outcome.message, c.message) << c.name << " listing " << listing;
+      EXPECT_EQ(r.errorSource(), "!") << c.name;
+      EXPECT_EQ(r.outcome.errorLine, c.line) << c.name << " listing " << listing;
+    }
+  }
 }
 
 }  // namespace

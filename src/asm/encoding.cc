@@ -49,6 +49,9 @@ void directOrExtended(RunState& run, const OpcodeTemplate& entry, int offset, Ch
   }
   LineCode& code = run.code;
   if (choice == AddressChoiceList::kShort) {
+    // Pass 1 chose it for a value in 0..255; a value that pass 2 finds
+    // otherwise (a name that pass 1 read as another) does not fit it.
+    if (v > 0xFF) run.parameterError = true;
     code.codeLength = static_cast<std::uint16_t>(2 + offset);
     run.extraSize = -1;
     code.codeBytes[1 + offset] = static_cast<std::uint8_t>(v);
@@ -129,12 +132,13 @@ void directivePass2(RunState& run, std::uint8_t kind) {
       break;
     case kKindBase: baseDirective(run); break;
     case kKindReserve: reservePass2(run); break;
+    case kKindEqu: equPass2(run); break;
     case kKindByteData: byteDataPass2(run); break;
     case kKindWordData: wordDataPass2(run); break;
     case kKindOrg: orgPass2(run); break;
     case kKindPageLength:
     case kKindPageWidth: evaluateOperand(run, 1); break;
-    default: break;  // SET, SETNOT, EQU; the other listing directives
+    default: break;  // SET, SETNOT; the other listing directives
   }
 }
 

@@ -94,7 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
                      B{0x12, 0x10, 0x80, 0x7F, 0x1F, 0x01, 0x01, 0x80}, ""},
         EncodingCase{{" ORG $C000", " BRSET $10,$80,{$+4+!128}"}, B{}, kParameter},
         EncodingCase{{" ORG $C000", " BRA {$+2-!128}", " BRA LATER", "LATER BRA *"},
-                     B{0x20, 0x80, 0x20, 0x00, 0x20, 0xFE}, ""}));
+                     B{0x20, 0x80, 0x20, 0x00, 0x20, 0xFE}, ""},
+        // A label named like a register address (R20 is $0020) that is
+        // defined further down: the direct form chosen for $20 cannot hold
+        // the label's own address, so the line is an error, not the low
+        // byte of the address.
+        EncodingCase{{" ORG $C000", " LDAA R20", "R20 NOP"}, B{}, kParameter},
+        EncodingCase{{" ORG $C000", " LDY R20", "R20 NOP"}, B{}, kParameter},
+        EncodingCase{{" ORG $C000", " LDAA R20", " ORG $40", "R20 NOP"},
+                     B{0x96, 0x40, 0x01}, ""}));
 
 TEST(AddressChoices, ReplayInOrderAcrossChunksThenRunOut) {
   std::pmr::monotonic_buffer_resource arena;
@@ -132,6 +140,25 @@ TEST(Encoding, SizesAgreeInBothPassesAcrossForwardReferences) {
   EXPECT_EQ(r.lines[4].bytes, (B{0x96, 0x06}));
   EXPECT_EQ(r.lines[5].address, 9);
   EXPECT_EQ(r.lines[6].bytes, (B{0x20, 0xFA}));
+}
+
+// DISABLED: shows a fault not yet mended. The blanks of a braced operand
+// are dropped before its terms are taken, those inside a quoted character
+// as well, so ' ' in braces is the empty constant, 0: {' '+1} assembles
+// to 1 where 33 is meant, and DB {' '} emits 00 where ' ' alone emits 20.
+// Mending it means keeping the quoted text whole where the line is split.
+TEST(Encoding, DISABLED_ABlankCharacterInBracesIsThirtyTwo) {
+  struct Case {
+    std::string line;
+    B bytes;
+  };
+  for (const Case& c : {Case{" LDAA #{' '+1}", B{0x86, 0x21}}, Case{" CMPA #{' '-1}", B{0x81, 0x1F}},
+                        Case{" DB {' '},' '", B{0x20, 0x20}}}) {
+    TempDir dir;
+    testing::Result r = assembleLines(dir, {c.line});
+    EXPECT_EQ(r.outcome.failed, 0) << c.line << ": " << r.outcome.message;
+    EXPECT_EQ(r.bytes(), c.bytes) << c.line;
+  }
 }
 
 }  // namespace

@@ -246,6 +246,17 @@ struct RunState {
   // again: a name missing from the table when it was looked up (a forward
   // reference, a macro-local label or an R/P register name).
   bool passDependent = false;
+  // The ORG, DS/RMB and EQU lines of a pass, counted, and the values that
+  // pass 1 took for those of them whose reading pass 2 may not share
+  // (passDependent): pass 2 must read the same value, or the addresses
+  // and values after such a line are not the ones pass 1 gave out.
+  struct PassOneValue {
+    std::uint32_t line;  // the count of the ORG, DS or EQU line
+    std::uint16_t value;
+  };
+  std::pmr::vector<PassOneValue> passOneValues{&arena};
+  std::uint32_t valueLines = 0;        // in this pass
+  std::size_t passOneValueCursor = 0;  // pass 2: the next entry to compare
   // The include files of pass 1, in the order they were opened, to tell
   // pass 2 whether it reads the same files.
   std::pmr::vector<IncludeFile::Identity> includeIdentities{&arena};
