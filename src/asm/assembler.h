@@ -13,6 +13,7 @@
 // file as it was.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@
 
 namespace vorn::asm_ {
 
+// Room for the name of an include file as an INCLUDE operand writes it, with
+// its NUL: the operand stands in a line's normal form of 150 characters, so
+// no such name is ever cut.
+inline constexpr std::size_t kSourceNameCapacity = 152;
+
 // What a run reports back. On success only `failed` is written (0); on
 // failure `failed` is 1 and the other three fields describe the failing line.
 struct AssemblyOutcome {
@@ -28,7 +34,7 @@ struct AssemblyOutcome {
   // When the failing line belongs to the editor text only errorSource[1] is
   // set, to '!'. For an include file it receives the file's name as written
   // in the INCLUDE operand, NUL-terminated.
-  std::array<char, 80> errorSource{};
+  std::array<char, kSourceNameCapacity> errorSource{};
   std::uint16_t errorLine = 0;  // line number within that source
   // "Inside macro ... " when the line came from a macro expansion, then the
   // text of the fatal state. Written only on failure.

@@ -389,7 +389,10 @@ void Run::pass2FromRecords() {
     r.level = carried[0];
     SourceLevel& place = r.levels[r.level];
     place.lineCount = count;
-    if (r.level > 1) place.name = r.includeNames[include];
+    if (r.level > 1 && place.nameNumber != include) {  // the level reads another file now
+      place.name = r.includeNames[include];
+      place.nameNumber = include;
+    }
     if (!record.fromExpansion) {
       SourceLine& line = r.line;
       const std::uint8_t n = carried[kCarriedPlace];

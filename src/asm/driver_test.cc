@@ -180,23 +180,31 @@ TEST(Driver, ErrorOnTheLastLineOfAnIncludeIsThatFilesLine) {
   }
 }
 
-// DISABLED: shows a fault not yet mended. An include file named by a path
-// of 80 characters or more is opened and read by its whole name, but the
-// place of an error in it is reported by the first 79 characters only
-// (the outcome's name field holds 80 bytes): batch mode prints a name that
-// is no file, and the workbench loads that cut name into the editor
-// instead of the file that failed. Mending it takes either a longer name
-// in the outcome or a refusal of such names at the INCLUDE.
-TEST(Driver, DISABLED_ErrorInAnIncludeWithALongNameNamesThatFile) {
+// The place of an error in an include file is reported by the file's whole
+// name as the INCLUDE operand writes it, however long: batch mode prints it
+// and the workbench loads it. The error is found in pass 2, on a line that
+// uses a later label, after an include file of another name was read at
+// the same level; with a listing and without (when pass 2 reads no source).
+TEST(Driver, ErrorInAnIncludeWithALongNameNamesThatFile) {
   TempDir dir;
   const std::string folder(90, 'D');
   std::filesystem::create_directory(dir.path() + "/" + folder);
-  const std::string name = folder + "/INC.ASM";
-  dir.writeFile(name, {" NOP", " LDAA #$100"});
-  auto r = assembleLines(dir, {" NOP", " INCLUDE '" + name + "'", " NOP"});
-  EXPECT_EQ(r.outcome.failed, 1);
-  EXPECT_EQ(r.outcome.errorLine, 2);
-  EXPECT_EQ(r.errorSource(), name);
+  // " INCLUDE '" and "'" leave 139 characters of the 150 a line holds.
+  const std::string longest = folder + "/" + std::string(139 - 91 - 4, 'L') + ".ASM";
+  ASSERT_EQ(longest.size(), 139u);
+  for (const std::string& name : {folder + "/INC.ASM", longest}) {
+    for (const bool listing : {false, true}) {
+      SCOPED_TRACE(name + (listing ? " with a listing" : ""));
+      dir.writeFile("FIRST.ASM", {" LDAA LATER", " NOP"});
+      dir.writeFile(name, {" NOP", " LDAA #LATER"});
+      auto r = assembleLines(dir, {" NOP", " INCLUDE 'FIRST.ASM'", " INCLUDE '" + name + "'", " NOP",
+                                   "LATER EQU $100"},
+                             {.listing = listing});
+      EXPECT_EQ(r.outcome.failed, 1);
+      EXPECT_EQ(r.outcome.errorLine, 2);
+      EXPECT_EQ(r.errorSource(), name);
+    }
+  }
 }
 
 TEST(Driver, ErrorInsideAMacroNamesTheCallLine) {

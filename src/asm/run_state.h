@@ -38,7 +38,8 @@ inline bool processorShufflesBytes() { return __builtin_cpu_supports("ssse3") !=
 #else
 inline bool processorShufflesBytes() { return false; }
 #endif
-inline constexpr int kIncludeNameCapacity = 80;
+inline constexpr int kIncludeNameCapacity = static_cast<int>(kSourceNameCapacity);
+static_assert(kIncludeNameCapacity > kNormalCapacity, "an include file's name is never cut");
 inline constexpr int kMacroLineCapacity = 50;
 inline constexpr int kMacroArguments = 5;
 inline constexpr int kMaxConditionals = 5;
@@ -168,7 +169,7 @@ struct SourceLevel {
   // that the level and its line count stay those of the last line while
   // that line is carried out (an INCLUDE on it nests one level deeper).
   bool ended = false;
-  std::uint32_t nameNumber = 0;  // pass 1: its entry in RunState::includeNames
+  std::uint32_t nameNumber = 0;  // its entry in RunState::includeNames, the one `name` holds
 };
 
 struct RunState {

@@ -8,6 +8,7 @@
 
 #include "shell/assemble_window.h"
 #include "shell/batch_assemble.h"
+#include "shell/messages.h"
 #include "shell/workbench_fixture.h"
 
 namespace vorn::shell {
@@ -340,16 +341,10 @@ TEST_F(AssembleTest, AnIncludeFileIsLoadedByTheNameItWasReadUnder) {
   end("<Esc><F5>");
 }
 
-// An include file whose name, as written, is longer than the outcome's
-// name field is still the file that is loaded and named in the box: never
-// a shortened name, which would be an empty new text or, in a directory
-// that does not exist, the end of the program.
-// Disabled: the outcome carries the include file's name in an 80-byte
-// field, so a name of 80 characters or more arrives cut to 79. Today the
-// first case loads an empty text under the cut name and the second ends
-// the program ("Cannot read file ...: is a directory"). The assembler
-// would have to hand the whole name out beside the field.
-TEST_F(AssembleTest, DISABLED_AnIncludeFileWithALongNameIsLoadedByItsWholeName) {
+// An include file named by a long path is the file that is loaded and
+// named in the box, by its whole name: a shortened name would be an empty
+// new text or, cut just after a '/', the end of the program.
+TEST_F(AssembleTest, AnIncludeFileWithALongNameIsLoadedByItsWholeName) {
   // The first is cut inside its file name, the second just after a '/'.
   for (const std::string& include :
        {std::string(60, 'd') + "/" + std::string(30, 'i') + ".asm", std::string(78, 'e') + "/inc.asm"}) {
@@ -360,7 +355,8 @@ TEST_F(AssembleTest, DISABLED_AnIncludeFileWithALongNameIsLoadedByItsWholeName) 
     Workbench& w = startOn("main.asm");
     backend.type("x");  // the key after " ERROR in "
     w.assemble();
-    EXPECT_EQ(framesShowing(" ERROR in " + include + "... hit any key "), 1) << include;
+    // Too long for the screen: the box shows its start and its end.
+    EXPECT_EQ(framesShowing(fitMessage(" ERROR in " + include + "... hit any key ")), 1) << include;
     ASSERT_TRUE(w.running()) << w.fatalMessage();
     EXPECT_EQ(editor::fileName(w.session()), full(include));
     EXPECT_EQ(editor::text(w.session()), " NOP\r\n BAD\r\n NOP\r\n");
