@@ -1,7 +1,10 @@
 #include "platform/child_spawn.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <initializer_list>
@@ -22,10 +25,40 @@ bool childSpawnAttributes(posix_spawnattr_t* attr) {
   return true;
 }
 
-int waitForChild(pid_t pid) {
+int waitForChild(pid_t pid, const std::function<void()>& whileWaiting) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  if (whileWaiting) {
+    // A pidfd turns readable when the child ends, so the wait between two
+    // calls ends at once then; without one, shorter steps.
+    constexpr int kStepMs = 200;
+    constexpr int kStepWithoutPidFdMs = 20;
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    int sinceCall = kStepMs;
+    for (;;) {
+      const pid_t got = ::waitpid(pid, &status, WNOHANG);
+      if (got == pid) break;
+      if (got < 0 && errno != EINTR) {
+        if (pidFd >= 0) ::close(pidFd);
+        return -1;
+      }
+      if (sinceCall >= kStepMs) {
+        whileWaiting();
+        sinceCall = 0;
+      }
+      if (pidFd >= 0) {
+        struct pollfd p = {pidFd, POLLIN, 0};
+        (void)::poll(&p, 1, kStepMs);
+        sinceCall = kStepMs;
+      } else {
+        (void)::poll(nullptr, 0, kStepWithoutPidFdMs);
+        sinceCall += kStepWithoutPidFdMs;
+      }
+    }
+    if (pidFd >= 0) ::close(pidFd);
+  } else {
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) return -1;
+    }
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

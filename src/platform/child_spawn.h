@@ -7,13 +7,17 @@
 #include <spawn.h>
 #include <sys/types.h>
 
+#include <functional>
+
 namespace vorn::platform {
 
 // Fills `attr` with the defaults above; the caller destroys it.
 bool childSpawnAttributes(posix_spawnattr_t* attr);
 
 // Waits for `pid`, retrying on EINTR. Returns the exit status, 128 + the
-// signal number when a signal ended it, or -1 on a wait error.
-int waitForChild(pid_t pid);
+// signal number when a signal ended it, or -1 on a wait error. While the
+// child runs, `whileWaiting` (when given) is called about every 200 ms and
+// once before the first wait.
+int waitForChild(pid_t pid, const std::function<void()>& whileWaiting = {});
 
 }  // namespace vorn::platform

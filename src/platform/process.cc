@@ -20,7 +20,7 @@ std::string commandInterpreter(const EnvLookup& env) {
   return "/bin/sh";
 }
 
-int runInteractive(const std::string& program) {
+int runInteractive(const std::string& program, const std::function<void()>& whileWaiting) {
   if (program.empty()) return -1;
   struct sigaction ignore, oldInt, oldQuit;
   std::memset(&ignore, 0, sizeof ignore);
@@ -36,7 +36,7 @@ int runInteractive(const std::string& program) {
   int rc = posix_spawnp(&pid, program.c_str(), nullptr, haveAttr ? &attr : nullptr,
                         const_cast<char* const*>(argv), environ);
   if (haveAttr) posix_spawnattr_destroy(&attr);
-  int result = (rc == 0) ? waitForChild(pid) : -1;
+  int result = (rc == 0) ? waitForChild(pid, whileWaiting) : -1;
   // posix_spawnp reports a program that cannot be executed either as rc or
   // as a child exiting 127, depending on the C library.
   ::sigaction(SIGINT, &oldInt, nullptr);

@@ -12,7 +12,8 @@ constexpr std::string_view kBanner = " *** Type EXIT to return to VORN ***";
 
 }  // namespace
 
-bool dosShellCommand(screen::Screen& screen, const platform::EnvLookup& env, bool commWindowOpen) {
+bool dosShellCommand(screen::Screen& screen, const platform::EnvLookup& env, bool commWindowOpen,
+                     const std::function<void()>& whileRunning) {
   if (commWindowOpen) screen::resetTextWindow(screen);
   screen::clearScreen(screen);
   screen::consoleWriteLine(screen);
@@ -25,7 +26,7 @@ bool dosShellCommand(screen::Screen& screen, const platform::EnvLookup& env, boo
   backend.suspend();
   backend.writeWhileSuspended("\n" + std::string(kBanner) + "\n\n");
   // The interpreter's status is not looked at, nor whether it started.
-  (void)platform::runInteractive(platform::commandInterpreter(env));
+  (void)platform::runInteractive(platform::commandInterpreter(env), whileRunning);
   backend.resume();
 
   screen::clearScreen(screen);

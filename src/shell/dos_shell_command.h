@@ -10,6 +10,8 @@
 // the screen cleared for the editor to redraw. An interpreter that cannot
 // be started is not reported: the command just comes back.
 
+#include <functional>
+
 #include "platform/environment.h"
 #include "screen/screen.h"
 
@@ -19,7 +21,9 @@ namespace vorn::shell {
 // inside) first becomes the whole screen again. Returns
 // commWindowOpen: true tells the caller to queue the key byte 0x83, so
 // that the next editor run returns at once and the communication window
-// is set up afresh with its port reopened.
-bool dosShellCommand(screen::Screen& screen, const platform::EnvLookup& env, bool commWindowOpen);
+// is set up afresh with its port reopened. `whileRunning`, when given, is
+// called about every 200 ms while the interpreter runs.
+bool dosShellCommand(screen::Screen& screen, const platform::EnvLookup& env, bool commWindowOpen,
+                     const std::function<void()>& whileRunning = {});
 
 }  // namespace vorn::shell

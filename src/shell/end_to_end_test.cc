@@ -499,11 +499,9 @@ TEST_F(Terminal, AnUnmodifiedTextLeavesNoCopyOnSignal) {
 
 // Told to stop while the command shell of F9 runs, the workbench still
 // keeps the modified text at once: whoever sent SIGTERM may follow it with
-// SIGKILL (a shutdown does) before anyone types exit in that shell.
-// Disabled: the workbench waits for the shell to end before it acts on the
-// signal, so no copy exists while the shell runs (with it, the copy comes
-// once the shell ends).
-TEST_F(Terminal, DISABLED_AnEndSignalDuringTheDosShellKeepsTheTextAtOnce) {
+// SIGKILL (a shutdown does) before anyone types exit in that shell. It ends
+// when the shell has, with that one copy.
+TEST_F(Terminal, AnEndSignalDuringTheDosShellKeepsTheTextAtOnce) {
   writeFile(dir.path() / "prog.asm", "first line\n");
   // A command shell that waits for a line that never comes.
   writeFile(dir.path() / "waiting.sh", "#!/bin/sh\nread line\n");
@@ -518,9 +516,12 @@ TEST_F(Terminal, DISABLED_AnEndSignalDuringTheDosShellKeepsTheTextAtOnce) {
   ASSERT_EQ(::kill(readPid(dir.path() / "vorn.pid"), SIGTERM), 0);
   EXPECT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "prog.asm.save"); })) << dump();
   EXPECT_EQ(readFile(dir.path() / "prog.asm.save"), "new first line\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "rc.txt"));  // the shell still runs
   tmux->keys({"Enter"});  // the shell ends
   ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
   EXPECT_EQ(readFile(dir.path() / "rc.txt"), "1\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "prog.asm.save.1"));
+  EXPECT_TRUE(tmux->waitForText("prog.asm.save")) << dump();  // the end names the copy
 }
 
 }  // namespace

@@ -261,4 +261,24 @@ bool Workbench::saveEmergencyCopy(std::string* savedAs, std::string* error, bool
   return true;
 }
 
+bool Workbench::keepTextForEnd(std::string* savedAs, std::string* error, bool* elsewhere) {
+  std::string bytes;
+  if (sessionCreated_) {
+    bool modified = false;
+    bytes = editor::fileBytes(editor::currentText(session_, &modified), session_.lineEnds);
+    if (modified && keptCopy_ && keptCopy_->bytes == bytes) {
+      if (savedAs) *savedAs = keptCopy_->path;
+      if (elsewhere) *elsewhere = keptCopy_->elsewhere;
+      return true;
+    }
+  }
+  std::string path;
+  bool away = false;
+  if (!saveEmergencyCopy(&path, error, &away)) return false;
+  if (!path.empty()) keptCopy_ = KeptCopy{std::move(bytes), path, away};
+  if (savedAs) *savedAs = path;
+  if (elsewhere) *elsewhere = away;
+  return true;
+}
+
 }  // namespace vorn::shell

@@ -61,13 +61,24 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
   backend->setEndHandler([&] {
     std::string savedAs, saveError;
     bool elsewhere = false;
-    const bool saved = workbench.saveEmergencyCopy(&savedAs, &saveError, &elsewhere);
+    const bool saved = workbench.keepTextForEnd(&savedAs, &saveError, &elsewhere);
     workbench.closeSerialPort();
     backend->restore();
     signals.uninstall();
     reportEmergencyCopy(saved, savedAs, saveError, elsewhere);
     std::fflush(stderr);
     std::_Exit(1);
+  });
+
+  // An end requested while the command shell of F9 holds the terminal:
+  // the text is kept at once, since whoever asked may not wait for the
+  // shell to end (a shutdown follows with SIGKILL). The program ends when
+  // the shell has, through the handler above, which finds the copy made.
+  bool keptForEnd = false;  // tried once; the handler tries again at the end
+  workbench.setWhileShellRuns([&] {
+    if (keptForEnd || !signals.endRequested()) return;
+    keptForEnd = true;
+    (void)workbench.keepTextForEnd(nullptr, nullptr);
   });
 
   int code = 1;
@@ -79,7 +90,7 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
     // restored.
     std::string savedAs, saveError;
     bool elsewhere = false;
-    const bool saved = workbench.saveEmergencyCopy(&savedAs, &saveError, &elsewhere);
+    const bool saved = workbench.keepTextForEnd(&savedAs, &saveError, &elsewhere);
     workbench.closeSerialPort();
     backend->restore();
     signals.uninstall();

@@ -250,7 +250,7 @@ Workbench::After Workbench::helpFromKey() {
 }
 
 Workbench::After Workbench::dosShellFromKey() {
-  if (dosShellCommand(screen_, env_, commWindowOpen_)) {
+  if (dosShellCommand(screen_, env_, commWindowOpen_, whileShellRuns_)) {
     // The window comes back set up afresh at its first size, whatever size
     // it was parked at. The editor's run for 0x83, which returns at once
     // and draws the cleared screen on its way out, already has that size,

@@ -15,6 +15,7 @@
 // signal, and the destructor.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,17 @@ class Workbench {
   // nothing needed saving or the copy was written; *savedAs names the copy
   // when one was written, *elsewhere tells that it is not beside the file.
   bool saveEmergencyCopy(std::string* savedAs, std::string* error, bool* elsewhere = nullptr);
+  // saveEmergencyCopy for the end of the program, which may be asked for
+  // more than once (while the command shell runs, and when it has ended):
+  // a text that an earlier call copied, unchanged since, is not copied
+  // again; the answer is the earlier copy's.
+  bool keepTextForEnd(std::string* savedAs, std::string* error, bool* elsewhere = nullptr);
+
+  // Called about every 200 ms while the command shell of F9 runs (which
+  // holds the terminal, so no key wait sees a signal meanwhile).
+  void setWhileShellRuns(std::function<void()> whileShellRuns) {
+    whileShellRuns_ = std::move(whileShellRuns);
+  }
 
   // Closes the serial port if it is open (the end after SIGHUP or SIGTERM,
   // which leaves through std::_Exit); the communication window is closed
@@ -243,6 +255,14 @@ class Workbench {
   link::CommWindow commWindow_{screen_, port_};
   std::optional<int> exitCode_;
   std::string fatalMessage_;
+  std::function<void()> whileShellRuns_;
+  // The copy keepTextForEnd made: the text's bytes it holds, and where.
+  struct KeptCopy {
+    std::string bytes;
+    std::string path;
+    bool elsewhere = false;
+  };
+  std::optional<KeptCopy> keptCopy_;
 };
 
 }  // namespace vorn::shell
