@@ -142,18 +142,17 @@ TEST(Encoding, SizesAgreeInBothPassesAcrossForwardReferences) {
   EXPECT_EQ(r.lines[6].bytes, (B{0x20, 0xFA}));
 }
 
-// DISABLED: shows a fault not yet mended. The blanks of a braced operand
-// are dropped before its terms are taken, those inside a quoted character
-// as well, so ' ' in braces is the empty constant, 0: {' '+1} assembles
-// to 1 where 33 is meant, and DB {' '} emits 00 where ' ' alone emits 20.
-// Mending it means keeping the quoted text whole where the line is split.
-TEST(Encoding, DISABLED_ABlankCharacterInBracesIsThirtyTwo) {
+// The blanks of a braced operand are dropped before its terms are taken,
+// but not the one of a quoted character: {' '+1} is 33, and DB {' '} emits
+// what ' ' alone does.
+TEST(Encoding, ABlankCharacterInBracesIsThirtyTwo) {
   struct Case {
     std::string line;
     B bytes;
   };
   for (const Case& c : {Case{" LDAA #{' '+1}", B{0x86, 0x21}}, Case{" CMPA #{' '-1}", B{0x81, 0x1F}},
-                        Case{" DB {' '},' '", B{0x20, 0x20}}}) {
+                        Case{" DB {' '},' '", B{0x20, 0x20}}, Case{" LDAA #{ ' ' + 1 }", B{0x86, 0x21}},
+                        Case{" LDAA #{\" \"+1}", B{0x86, 0x21}}}) {
     TempDir dir;
     testing::Result r = assembleLines(dir, {c.line});
     EXPECT_EQ(r.outcome.failed, 0) << c.line << ": " << r.outcome.message;

@@ -635,10 +635,18 @@ void split(RunState& run) {
           k = close + 1 - start;
         } else {
           // Blanks inside braces are dropped: the operand becomes a copy.
+          // A quoted character keeps its blank ("' '" in the normal form:
+          // the opening quote is '"', the closing one '\'').
           char* copy = f.operandBlock[count];
           std::memcpy(copy, t + start, static_cast<std::size_t>(k));
+          bool quoted = false;
           for (int p = i; p <= close; ++p) {
-            if (t[p] != ' ') copy[k++] = t[p];
+            if (t[p] == '"') {
+              quoted = true;
+            } else if (t[p] == '\'') {
+              quoted = false;
+            }
+            if (t[p] != ' ' || quoted) copy[k++] = t[p];
           }
           put('^');
           f.operandText[count++] = std::string_view(copy, static_cast<std::size_t>(k));
