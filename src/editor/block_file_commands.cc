@@ -38,7 +38,8 @@ bool overwriteAnswer(CommandHost& host, const std::string& fullName) {
   status.screen->placeCursor(status.row, column <= last ? column : last);
   for (;;) {
     screen::Key k = host.keys().readKey();
-    if (k.extended()) continue;
+    // A paste is text, not an answer: a pasted Y would overwrite the file.
+    if (k.extended() || k.pasted) continue;
     if (k.ch == 'Y' || k.ch == 'y') return true;
     if (k.ch == 'N' || k.ch == 'n') return false;
   }

@@ -57,6 +57,20 @@ TEST_F(BlockCommandTest, WriteAsksBeforeOverwritingAndNGoesBackToTheName) {
   EXPECT_TRUE(host.statusShown("Write block to file: " + file));
 }
 
+// A paste is text, not an answer: its Y and N do not answer the question,
+// which waits for a typed key.
+TEST_F(BlockCommandTest, PastedTextDoesNotAnswerTheOverwriteQuestion) {
+  fake::FakeHost host;
+  host.textBytes = "AAA\r\nBBB\r\n";
+  host.blockRange = {5, 10};
+  const std::string file = path("OUT.ASM");
+  put(file, "old");
+  host.type(file + "<Enter><Paste>yes, no</Paste>N<^U>");
+  writeBlockCommand(host);
+  EXPECT_EQ(contents(file), "old");
+  EXPECT_TRUE(host.statusShown("Overwrite old " + file + " (Y/N)? "));
+}
+
 // A long name gives way in the middle; the question itself stays whole.
 TEST_F(BlockCommandTest, OverwriteQuestionWithALongNameKeepsItsEnd) {
   fake::FakeHost host;
