@@ -73,6 +73,14 @@ void loadLine(EditorState& s, std::size_t lineStart) {
   s.lineStart = lineStart;
   s.loadedBytes = s.line.assign(bytes);
   s.lineCut = s.loadedBytes < bytes.size();
+  if (s.lineCut) {
+    // Blanks at the end of the part held are not the line's trailing
+    // blanks: the line goes on behind them in the text. They stay there
+    // with the rest, so that storing the part never drops them.
+    const std::size_t last = bytes.find_last_not_of(' ', s.loadedBytes - 1);
+    const std::size_t keep = last == std::string_view::npos ? 0 : last + 1;
+    if (keep < s.loadedBytes) s.loadedBytes = s.line.assign(bytes.substr(0, keep));
+  }
   s.lineChanged = false;
   s.cell = std::clamp(s.cell, 1, LineBuffer::kCells);
   s.cell = std::min(s.line.skipFiller(s.cell), LineBuffer::kCells);

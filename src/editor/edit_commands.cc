@@ -65,6 +65,9 @@ void toggleMode(EditorState& s, std::uint16_t bit) {
 }
 
 void joinWithNext(EditorState& s) {
+  // A line held only in part goes on in the text behind the cursor: there
+  // is no line end here to join at.
+  if (s.lineCut) return;
   std::size_t next = nextLineStart(s, s.lineStart);
   if (next == SIZE_MAX) return;
   std::string content = s.line.content();

@@ -358,6 +358,38 @@ TEST(EditorLongLine, LineOver249CellsIsSplitAt242) {
   EXPECT_TRUE(isModified(f.session));
 }
 
+// With no room left for the line end that would split it, a long line is
+// held in part: 250 cells, here ending in a blank, with the rest of the
+// line still in the text. Edits to the part must keep that rest and the
+// blank in front of it.
+TEST(EditorLongLine, ALineTooLongToSplitInAFullTextKeepsItsRest) {
+  const std::string longLine = std::string(249, 'a') + " " + std::string(50, 'b');
+  const std::string rest = "\r\nNEXT\r\n";
+  const std::string text = longLine + rest + filler(kStandardTextLimit - longLine.size() - rest.size());
+  ASSERT_EQ(text.size(), kStandardTextLimit);
+  const struct {
+    const char* name;
+    std::string keys;  // after the two messages (split, out of space)
+    std::string line;  // the long line afterwards
+  } cases[] = {
+      {"CtrlTAtTheEndOfThePartJoinsNothing", "<End><^T>", longLine},
+      {"DelAtTheStart", "<Del>", longLine.substr(1)},
+      {"BackspaceInTheMiddle", "<Right><Right><BS>", longLine.substr(1)},
+      {"CtrlTOnTheFirstWord", "<^T>", longLine.substr(249)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorFixture f;
+    f.setText(text);
+    f.backend.typeAhead = false;
+    f.run("<Esc><Esc>" + c.keys + "<Down><Esc><Esc><^K>d");
+    EXPECT_TRUE(f.backend.showedStatus("ERROR: Out of space. Press <ESC>"));
+    const std::string now = f.text();
+    EXPECT_TRUE(now.substr(0, now.find('\r')) == c.line) << now.substr(0, now.find('\r'));
+    EXPECT_TRUE(now.substr(now.find('\r')) == text.substr(longLine.size()));
+  }
+}
+
 TEST(EditorErrors, AltEShowsNoErrorsAndWaitsForEsc) {
   EditorFixture f("AB");
   f.backend.typeAhead = false;
