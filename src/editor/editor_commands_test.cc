@@ -83,6 +83,19 @@ const CommandCase kCases[] = {
      "<Down><Down><Down><Down><Ctrl-PgUp>abc<^Q>p<^Q>p", "abc" + lines(6), 1, 4, true},
     {"MarkerAfterDeletingInTheCursorLine", lines(6), kInsIndent, "<Down><Down><^K>0<Up><Del><Del><^Q>0",
      "L1\r\n\r\n" + lines(6).substr(8), 3, 1, true},
+    // A position inside a line edited in two places before it is stored
+    // stays on its character: here marker 0 and the block are on COUNT.
+    {"MarkerBetweenTwoEditsOfItsLine", "    LDAA COUNT\r\nX", kInsertMode,
+     "<^F><^F><^K>0<Home><Right><Right><Right><Right>X<End> ;c<Down><^Q>0", "    XLDAA COUNT ;c\r\nX", 1, 11, true},
+    {"BlockBetweenTwoEditsOfItsLine", "    LDAA COUNT,X\r\nX", kInsertMode,
+     "<^F><^F><^K>t<Home><Right><Right><Right><Right>X<End> ;c<Down><^K>y", "    XLDAA ,X ;c\r\nX", 1, 21, true, 0,
+     0},
+    {"MarkerBetweenTwoEditsThenEnter", "    LDAA COUNT\r\nX", kInsertMode,
+     "<^F><^F><^K>0<Home><Right><Right><Right><Right>X<End> ;c<Enter><^Q>0", "    XLDAA COUNT ;c\r\n\r\nX", 1, 11,
+     true},
+    {"MarkerAfterAnEditThenCtrlTJoin", "    LDAA COUNT\r\nX", kInsertMode,
+     "<^F><^F><^K>0<Home><Right><Right><Right><Right>X<End><Right><Right><^T><^Q>0", "    XLDAA COUNT  X", 1, 11,
+     true},
     // A long line split on the way keeps the cursor on its byte.
     {"TextEndOnALongLastLine", "A\r\n" + std::string(300, 'q'), kInsIndent, "<^Q>c<Esc>",
      "A\r\n" + std::string(242, 'q') + "\r\n" + std::string(58, 'q'), 3, 59, true},
