@@ -5,8 +5,9 @@
 namespace vorn::editor {
 
 void LineEdits::reset(std::size_t length) {
-  edits_.clear();
-  oldLength_ = length_ = length;
+  now_.resize(length + 1);
+  for (std::size_t i = 0; i <= length; ++i) now_[i] = i;
+  length_ = length;
 }
 
 void LineEdits::edit(std::size_t at, std::size_t removed, std::size_t inserted) {
@@ -18,36 +19,23 @@ void LineEdits::edit(std::size_t at, std::size_t removed, std::size_t inserted) 
     removed = 0;
   }
   removed = std::min(removed, length_ - at);
-  if (removed == 0 && inserted == 0) return;
-  edits_.push_back(Edit{at, removed, inserted});
+  for (std::size_t& pos : now_) {
+    if (pos < at) continue;
+    if (pos >= at + removed)
+      pos = pos - removed + inserted;
+    else
+      pos = at + std::min(pos - at, inserted);
+  }
   length_ = length_ - removed + inserted;
 }
 
-std::size_t LineEdits::map(std::size_t old) const {
-  std::size_t pos = std::min(old, oldLength_);
-  for (const Edit& e : edits_) {
-    if (pos < e.at) continue;
-    if (pos >= e.at + e.removed)
-      pos = pos - e.removed + e.inserted;
-    else
-      pos = e.at + std::min(pos - e.at, e.inserted);
-  }
-  return pos;
-}
+std::size_t LineEdits::map(std::size_t old) const { return now_[std::min(old, now_.size() - 1)]; }
 
 std::size_t LineEdits::unmap(std::size_t now) const {
-  // map() never decreases as `old` grows: the first old position that
-  // reaches `now`.
-  std::size_t low = 0, high = oldLength_;
-  if (map(high) < now) return oldLength_;
-  while (low < high) {
-    const std::size_t mid = low + (high - low) / 2;
-    if (map(mid) >= now)
-      high = mid;
-    else
-      low = mid + 1;
-  }
-  return low;
+  // Positions never change order: the first one that stands at `now` or
+  // beyond, else the line's end.
+  const auto first = std::lower_bound(now_.begin(), now_.end(), now);
+  return static_cast<std::size_t>((first == now_.end() ? now_.end() - 1 : first) - now_.begin());
 }
 
 }  // namespace vorn::editor

@@ -1,9 +1,9 @@
 #pragma once
 // The edits made to the cursor line since it was last the same as the text,
-// in order. Storing the line maps every position kept inside it through
-// them, each edit moving it as the same change made to the text would, so
-// that a position stays on its character however many places of the line
-// were changed before the store.
+// kept as where each position of the text's line stands now: every edit
+// moves them as the same change made to the text would. Storing the line
+// puts every position kept inside it there, so that it stays on its
+// character however many places of the line were changed before the store.
 //
 // Positions count bytes from the line's start. The line as it is now
 // continues in blanks without end: an edit that starts beyond its end puts
@@ -33,11 +33,7 @@ class LineEdits {
   std::size_t unmap(std::size_t now) const;
 
  private:
-  struct Edit {
-    std::size_t at, removed, inserted;
-  };
-  std::vector<Edit> edits_;
-  std::size_t oldLength_ = 0;
+  std::vector<std::size_t> now_{0};  // for each position 0..old length: where it stands now
   std::size_t length_ = 0;
 };
 
