@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
@@ -73,7 +75,16 @@ void loadLine(EditorState& s, std::size_t lineStart) {
   s.lineStart = lineStart;
   s.loadedBytes = s.line.assign(bytes);
   s.lineCut = s.loadedBytes < bytes.size();
+  if (s.lineCut) {
+    // Blanks at the end of the part held are not the line's trailing
+    // blanks: the line goes on behind them in the text. They stay there
+    // with the rest, so that storing the part never drops them.
+    const std::size_t last = bytes.find_last_not_of(' ', s.loadedBytes - 1);
+    const std::size_t keep = last == std::string_view::npos ? 0 : last + 1;
+    if (keep < s.loadedBytes) s.loadedBytes = s.line.assign(bytes.substr(0, keep));
+  }
   s.lineChanged = false;
+  s.edits.reset(s.loadedBytes);
   s.cell = std::clamp(s.cell, 1, LineBuffer::kCells);
   s.cell = std::min(s.line.skipFiller(s.cell), LineBuffer::kCells);
   invalidateCursorRow(s);
@@ -86,15 +97,33 @@ bool storeLine(EditorState& s) {
   const LineDifference d = lineDifference(s);
   if (d.content == d.old) {
     s.lineChanged = false;
+    s.edits.reset(s.loadedBytes);
     return true;
   }
-  // Replace only what differs, so that kept positions in the unchanged
-  // parts of the line stay where they are.
+  // The positions kept inside the line follow its edits: each stays on its
+  // character however many places of the line were changed.
+  std::vector<std::pair<std::size_t*, std::size_t>> inLine;
+  if (s.edits.length() >= d.content.size()) {
+    LineEdits edits = s.edits;
+    edits.edit(d.content.size(), edits.length() - d.content.size(), 0);  // trailing blanks dropped
+    auto follow = [&](std::size_t& pos) {
+      if (pos >= s.lineStart && pos <= s.lineStart + d.old.size())
+        inLine.emplace_back(&pos, s.lineStart + std::min(edits.map(pos - s.lineStart), d.content.size()));
+    };
+    follow(s.session.blockStart);
+    follow(s.session.blockEnd);
+    for (auto& m : s.markers) follow(m);
+    for (auto& p : s.previous) follow(p);
+    for (std::size_t* p : s.held) follow(*p);
+  }
+  // Replace only what differs; the positions behind the line move with it.
   std::string_view middle = std::string_view(d.content).substr(d.prefix, d.content.size() - d.prefix - d.suffix);
   if (!replaceText(s, s.lineStart + d.prefix, d.old.size() - d.prefix - d.suffix, middle)) return false;
+  for (const auto& [pos, value] : inLine) *pos = value;
   s.loadedBytes = d.content.size();
   s.lineChanged = false;
   s.lineCut = false;
+  s.edits.reset(s.loadedBytes);
   return true;
 }
 
@@ -107,6 +136,7 @@ std::size_t cursorPosition(const EditorState& s) {
 std::size_t cursorTextPosition(const EditorState& s) {
   const LineDifference d = lineDifference(s);
   const std::size_t x = std::min(static_cast<std::size_t>(s.line.bytesBefore(s.cell)), d.content.size());
+  if (s.edits.length() >= d.content.size()) return s.lineStart + std::min(s.edits.unmap(x), d.old.size());
   // storeLine replaces the differing middle; a position in front of it stays,
   // one behind it moves by the change in length, one inside it keeps its
   // distance from the middle's start.

@@ -30,7 +30,11 @@ bool fits(const std::string& bytes) {
 }
 
 // Lays out `bytes` as the new cursor line, the cursor on byte `index`.
-void setLine(EditorState& s, const std::string& bytes, int index) {
+// The line became `bytes` by `removed` bytes at `at` giving way to
+// `inserted` bytes.
+void setLine(EditorState& s, const std::string& bytes, int index, std::size_t at, std::size_t removed,
+             std::size_t inserted) {
+  s.edits.edit(at, removed, inserted);
   s.line.assign(bytes);
   s.lineChanged = true;
   s.cell = std::min(s.line.cellOfByte(index), LineBuffer::kCells);
@@ -39,21 +43,19 @@ void setLine(EditorState& s, const std::string& bytes, int index) {
 }
 
 // The insert-mode line break at the cursor (or at the end of the line's
-// text). Returns false when it did not fit.
+// text): the line is stored, then its line end goes in where the blanks in
+// front of the cursor begin. Returns false when it did not fit.
 bool breakLine(EditorState& s) {
-  std::string content = s.line.content();
-  std::size_t at = std::min(static_cast<std::size_t>(s.line.bytesBefore(s.cell)), content.size());
-  std::string left = trimmedRight(content.substr(0, at));
-  std::string right = content.substr(at);
-  std::string_view old(reinterpret_cast<const char*>(s.session.text.data()) + s.lineStart, s.loadedBytes);
-  // Keep the unchanged start of the line in place (positions kept in it stay).
-  std::size_t prefix = 0;
-  while (prefix < left.size() && prefix < old.size() && left[prefix] == old[prefix]) ++prefix;
-  std::string replacement = left.substr(prefix) + "\r\n" + right;
-  if (!replaceText(s, s.lineStart + prefix, old.size() - prefix, replacement)) return false;
-  s.loadedBytes = left.size();
-  s.line.assign(left);
+  if (!storeLine(s)) return false;
+  const std::string content = s.line.content();
+  const std::size_t at = std::min(static_cast<std::size_t>(s.line.bytesBefore(s.cell)), content.size());
+  const std::size_t left = trimmedRight(content.substr(0, at)).size();
+  if (!replaceText(s, s.lineStart + left, at - left, "\r\n")) return false;
+  s.loadedBytes = left;
+  s.line.assign(std::string_view(content).substr(0, left));
   s.lineChanged = false;
+  s.lineCut = false;
+  s.edits.reset(left);
   markModified(s);
   invalidateFrom(s, s.cursorRow);
   return true;
@@ -65,15 +67,17 @@ void toggleMode(EditorState& s, std::uint16_t bit) {
 }
 
 void joinWithNext(EditorState& s) {
-  std::size_t next = nextLineStart(s, s.lineStart);
-  if (next == SIZE_MAX) return;
-  std::string content = s.line.content();
-  int used = LineBuffer::cellsNeeded(content);
-  std::string joined = content + std::string(static_cast<std::size_t>(std::max(0, s.cell - 1 - used)), ' ');
-  const std::size_t joinAt = s.lineStart + joined.size();
-  joined += bytesOfLine(s, next);
-  std::size_t end = lineContentEnd(s, next);
-  if (!replaceText(s, s.lineStart, end - s.lineStart, joined)) return;
+  // A line held only in part goes on in the text behind the cursor: there
+  // is no line end here to join at.
+  if (s.lineCut) return;
+  if (isLastLine(s, s.lineStart) || !storeLine(s)) return;
+  // The line end gives way to the blanks that bring the next line's text
+  // to the cursor.
+  const std::size_t lineEnd = lineContentEnd(s, s.lineStart);
+  const int used = LineBuffer::cellsNeeded(bytesOfLine(s, s.lineStart));
+  const std::string pad(static_cast<std::size_t>(std::max(0, s.cell - 1 - used)), ' ');
+  const std::size_t joinAt = lineEnd + pad.size();
+  if (!replaceText(s, lineEnd, nextLineStart(s, s.lineStart) - lineEnd, pad)) return;
   invalidateFrom(s, s.cursorRow);
   setCursorOffset(s, joinAt);
 }
@@ -96,7 +100,8 @@ void typeCharacter(EditorState& s, std::uint8_t c) {
     return;
   }
   markModified(s);
-  setLine(s, bytes, static_cast<int>(index) + 1);
+  const bool insert = (s.session.modeFlags & kInsertMode) != 0;
+  setLine(s, bytes, static_cast<int>(index) + 1, index, insert ? 0 : 1, 1);
 }
 
 void insertPasted(EditorState& s, std::string_view keys) {
@@ -140,7 +145,7 @@ void newLine(EditorState& s) {
   if (indent > 0) {
     std::string bytes = s.line.allBytes();
     bytes.insert(0, static_cast<std::size_t>(indent), ' ');
-    if (fits(bytes)) setLine(s, bytes, indent);
+    if (fits(bytes)) setLine(s, bytes, indent, 0, 0, static_cast<std::size_t>(indent));
   }
 }
 
@@ -169,7 +174,8 @@ void deleteToLineEnd(EditorState& s) {
   auto index = static_cast<std::size_t>(s.line.bytesBefore(s.cell));
   if (index < bytes.size()) std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(index), bytes.end(), ' ');
   markModified(s);
-  setLine(s, bytes, static_cast<int>(index));
+  const std::size_t blanked = s.edits.length() > index ? s.edits.length() - index : 0;
+  setLine(s, bytes, static_cast<int>(index), index, blanked, blanked);
 }
 
 void deleteWordRight(EditorState& s) {
@@ -190,15 +196,16 @@ void deleteWordRight(EditorState& s) {
     while (end < bytes.size() && !isWordDelimiter(static_cast<std::uint8_t>(bytes[end]))) ++end;
   }
   bytes.erase(index, end - index);
-  setLine(s, bytes, static_cast<int>(index));
+  setLine(s, bytes, static_cast<int>(index), index, end - index, 0);
 }
 
 void deleteChar(EditorState& s) {
   markModified(s);
   std::string bytes = s.line.allBytes();
   auto index = static_cast<std::size_t>(s.line.bytesBefore(s.cell));
-  if (index < bytes.size()) bytes.erase(index, 1);
-  setLine(s, bytes, static_cast<int>(index));
+  const std::size_t removed = index < bytes.size() ? 1 : 0;
+  bytes.erase(index, removed);
+  setLine(s, bytes, static_cast<int>(index), index, removed, 0);
 }
 
 void deleteLeft(EditorState& s) {
@@ -207,7 +214,7 @@ void deleteLeft(EditorState& s) {
     std::string bytes = s.line.allBytes();
     auto index = static_cast<std::size_t>(s.line.bytesBefore(s.cell));
     bytes.erase(index - 1, 1);
-    setLine(s, bytes, static_cast<int>(index) - 1);
+    setLine(s, bytes, static_cast<int>(index) - 1, index - 1, 1, 0);
     return;
   }
   std::size_t prev = previousLineStart(s, s.lineStart);
@@ -257,7 +264,7 @@ void tabCommand(EditorState& s) {
       bell(s);
       return;
     }
-    setLine(s, bytes, static_cast<int>(index) + (target - s.cell));
+    setLine(s, bytes, static_cast<int>(index) + (target - s.cell), index, 0, static_cast<std::size_t>(target - s.cell));
     return;
   }
   s.cell = target;

@@ -83,6 +83,19 @@ const CommandCase kCases[] = {
      "<Down><Down><Down><Down><Ctrl-PgUp>abc<^Q>p<^Q>p", "abc" + lines(6), 1, 4, true},
     {"MarkerAfterDeletingInTheCursorLine", lines(6), kInsIndent, "<Down><Down><^K>0<Up><Del><Del><^Q>0",
      "L1\r\n\r\n" + lines(6).substr(8), 3, 1, true},
+    // A position inside a line edited in two places before it is stored
+    // stays on its character: here marker 0 and the block are on COUNT.
+    {"MarkerBetweenTwoEditsOfItsLine", "    LDAA COUNT\r\nX", kInsertMode,
+     "<^F><^F><^K>0<Home><Right><Right><Right><Right>X<End> ;c<Down><^Q>0", "    XLDAA COUNT ;c\r\nX", 1, 11, true},
+    {"BlockBetweenTwoEditsOfItsLine", "    LDAA COUNT,X\r\nX", kInsertMode,
+     "<^F><^F><^K>t<Home><Right><Right><Right><Right>X<End> ;c<Down><^K>y", "    XLDAA ,X ;c\r\nX", 1, 21, true, 0,
+     0},
+    {"MarkerBetweenTwoEditsThenEnter", "    LDAA COUNT\r\nX", kInsertMode,
+     "<^F><^F><^K>0<Home><Right><Right><Right><Right>X<End> ;c<Enter><^Q>0", "    XLDAA COUNT ;c\r\n\r\nX", 1, 11,
+     true},
+    {"MarkerAfterAnEditThenCtrlTJoin", "    LDAA COUNT\r\nX", kInsertMode,
+     "<^F><^F><^K>0<Home><Right><Right><Right><Right>X<End><Right><Right><^T><^Q>0", "    XLDAA COUNT  X", 1, 11,
+     true},
     // A long line split on the way keeps the cursor on its byte.
     {"TextEndOnALongLastLine", "A\r\n" + std::string(300, 'q'), kInsIndent, "<^Q>c<Esc>",
      "A\r\n" + std::string(242, 'q') + "\r\n" + std::string(58, 'q'), 3, 59, true},
@@ -356,6 +369,38 @@ TEST(EditorLongLine, LineOver249CellsIsSplitAt242) {
   f.run("<Down><Esc><^K>d");
   EXPECT_EQ(f.text(), "A\r\n" + longLine.substr(0, 242) + "\r\n" + longLine.substr(242));
   EXPECT_TRUE(isModified(f.session));
+}
+
+// With no room left for the line end that would split it, a long line is
+// held in part: 250 cells, here ending in a blank, with the rest of the
+// line still in the text. Edits to the part must keep that rest and the
+// blank in front of it.
+TEST(EditorLongLine, ALineTooLongToSplitInAFullTextKeepsItsRest) {
+  const std::string longLine = std::string(249, 'a') + " " + std::string(50, 'b');
+  const std::string rest = "\r\nNEXT\r\n";
+  const std::string text = longLine + rest + filler(kStandardTextLimit - longLine.size() - rest.size());
+  ASSERT_EQ(text.size(), kStandardTextLimit);
+  const struct {
+    const char* name;
+    std::string keys;  // after the two messages (split, out of space)
+    std::string line;  // the long line afterwards
+  } cases[] = {
+      {"CtrlTAtTheEndOfThePartJoinsNothing", "<End><^T>", longLine},
+      {"DelAtTheStart", "<Del>", longLine.substr(1)},
+      {"BackspaceInTheMiddle", "<Right><Right><BS>", longLine.substr(1)},
+      {"CtrlTOnTheFirstWord", "<^T>", longLine.substr(249)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorFixture f;
+    f.setText(text);
+    f.backend.typeAhead = false;
+    f.run("<Esc><Esc>" + c.keys + "<Down><Esc><Esc><^K>d");
+    EXPECT_TRUE(f.backend.showedStatus("ERROR: Out of space. Press <ESC>"));
+    const std::string now = f.text();
+    EXPECT_TRUE(now.substr(0, now.find('\r')) == c.line) << now.substr(0, now.find('\r'));
+    EXPECT_TRUE(now.substr(now.find('\r')) == text.substr(longLine.size()));
+  }
 }
 
 TEST(EditorErrors, AltEShowsNoErrorsAndWaitsForEsc) {

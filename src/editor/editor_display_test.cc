@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,24 @@ TEST(EditorDisplay, BlockIsDrawnInEntryThreeOnBothKindsOfRow) {
   EXPECT_EQ(f.attr(3, 4), kText);
   f.run("<^K>h<^K>d");
   EXPECT_EQ(f.attr(2, 2), kText);
+}
+
+// Typing in front of the block on its line moves the block's colour with
+// its text at once, before the line is stored.
+TEST(EditorDisplay, BlockOnTheCursorRowFollowsTypingBeforeIt) {
+  EditorFixture f("    LDAA COUNT,X");
+  f.backend.typeAhead = false;
+  f.backend.keptRow = 2;
+  f.run("<^F><^F><^K>t<Home><Right><Right><Right><Right>X<^K>d");
+  // The first frame that shows the X: the line is not stored yet.
+  const auto& texts = f.backend.rowTexts;
+  const auto shown = std::find_if(texts.begin(), texts.end(),
+                                  [](const std::string& t) { return t.compare(0, 9, "    XLDAA") == 0; });
+  ASSERT_NE(shown, texts.end());
+  const std::vector<std::uint8_t>& row = f.backend.rowAttributes[static_cast<std::size_t>(shown - texts.begin())];
+  EXPECT_EQ(std::vector<std::uint8_t>(row.begin() + 9, row.begin() + 16),
+            (std::vector<std::uint8_t>{kText, kBlock, kBlock, kBlock, kBlock, kBlock, kText}));
+  EXPECT_EQ(trimmed(f.row(2)), "    XLDAA COUNT,X");
 }
 
 TEST(EditorDisplay, HorizontalScrollKeepsCursorOutOfLastColumn) {

@@ -35,6 +35,11 @@ class TestBackend : public screen::HeadlessBackend {
  public:
   bool typeAhead = true;
   std::vector<std::string> statusFrames;
+  // With keptRow set, the characters and attributes of that screen row in
+  // every frame.
+  int keptRow = 0;
+  std::vector<std::string> rowTexts;
+  std::vector<std::vector<std::uint8_t>> rowAttributes;
 
   bool keyWaiting() override { return typeAhead && HeadlessBackend::keyWaiting(); }
   void present(const screen::CellGrid& grid, const screen::CursorState& cursor) override {
@@ -42,6 +47,16 @@ class TestBackend : public screen::HeadlessBackend {
     std::string row;
     for (int c = 1; c <= screen::kColumns; ++c) row.push_back(static_cast<char>(grid.at(1, c).ch));
     statusFrames.push_back(row);
+    if (keptRow > 0) {
+      std::string text;
+      std::vector<std::uint8_t> attrs;
+      for (int c = 1; c <= screen::kColumns; ++c) {
+        text.push_back(static_cast<char>(grid.at(keptRow, c).ch));
+        attrs.push_back(grid.at(keptRow, c).attr);
+      }
+      rowTexts.push_back(text);
+      rowAttributes.push_back(attrs);
+    }
   }
   bool showedStatus(std::string_view prefix) const {
     for (const std::string& row : statusFrames)

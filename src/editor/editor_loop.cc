@@ -62,6 +62,7 @@ void resetWorkingState(EditorState& s) {
   s.lineStart = 0;
   s.loadedBytes = 0;
   s.line.clear();
+  s.edits.reset(0);
   s.lastRunOffset = SIZE_MAX;
   s.countedLineStart = SIZE_MAX;
 }

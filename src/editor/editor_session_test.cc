@@ -122,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                  LineEnds::kCrLf},
         LoadCase{"ExactlyTextLimit", repeated('z', 51352), kLoaded, repeated('z', 51352), LineEnds::kCrLf},
         LoadCase{"OneMoreIsCut", repeated('z', 51353), kTruncated, repeated('z', 51347), LineEnds::kCrLf},
+        LoadCase{"FullTextWithItsEndMarkIsWhole", repeated('z', 51352) + "\x1A", kLoaded, repeated('z', 51352),
+                 LineEnds::kCrLf},
         LoadCase{"CutFileKeepsEndMarkBytes", repeated('z', 51000) + "\x1A" + repeated('y', 400), kTruncated,
                  repeated('z', 51000) + "\x1A" + repeated('y', 346), LineEnds::kCrLf},
         LoadCase{"LfFileBecomesCrLf", "A\nB\n", kLoaded, "A\r\nB\r\n", LineEnds::kLf},

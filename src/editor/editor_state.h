@@ -30,6 +30,7 @@
 
 #include "editor/editor_session.h"
 #include "editor/line_buffer.h"
+#include "editor/line_edits.h"
 #include "screen/key.h"
 
 namespace vorn::screen {
@@ -101,6 +102,7 @@ struct EditorState {
   std::size_t loadedBytes = 0;  // bytes of the text the LineBuffer was filled from
   int cell = 1;                 // cursor cell, 1..250
   bool lineChanged = false;     // LineBuffer differs from the text (for restore / store)
+  LineEdits edits;              // the LineBuffer's changes since it was the text's line
 
   // View (see editor_view.cc).
   std::size_t topLine = 0;  // text offset of the line on text row 1

@@ -83,8 +83,15 @@ void drawCursorRow(EditorState& s, int row) {
   int width = std::min(windowWidth(s), screen::kColumns);
   std::uint8_t normal = paletteEntry(s, 1), controlAttr = paletteEntry(s, 2), blockAttr = paletteEntry(s, 3);
   bool shown = blockShown(s);
-  long bs = static_cast<long>(s.session.blockStart) - static_cast<long>(s.lineStart);
-  long be = static_cast<long>(s.session.blockEnd) - static_cast<long>(s.lineStart);
+  // The block limits follow the line's edits not yet stored: one inside the
+  // line moves with its character, one behind it with the line's length.
+  auto limit = [&s](std::size_t pos) {
+    if (pos < s.lineStart) return static_cast<long>(pos) - static_cast<long>(s.lineStart);
+    if (pos <= s.lineStart + s.loadedBytes) return static_cast<long>(s.edits.map(pos - s.lineStart));
+    return static_cast<long>(pos - s.lineStart - s.loadedBytes + s.edits.length());
+  };
+  long bs = limit(s.session.blockStart);
+  long be = limit(s.session.blockEnd);
   int lastText = s.line.lastNonBlank();
   // Byte index of every cell (a filler belongs to its tab's byte).
   long index[LineBuffer::kCells + 1];

@@ -61,6 +61,9 @@ LoadedText readTextFile(FileAccess& files, const std::string& name, std::size_t 
   const bool lf = loaded.bytes.empty() || isLfText(loaded.bytes);
   loaded.lineEnds = lf ? LineEnds::kLf : LineEnds::kCrLf;
   if (!lf) {
+    // A full text is saved as textLimit bytes and its end mark: that file
+    // is whole, not too long.
+    if (whole && loaded.bytes.size() == textLimit + 1 && loaded.bytes.back() == kEndMark) loaded.bytes.pop_back();
     if (!whole || loaded.bytes.size() > textLimit) {
       truncate(loaded, textLimit);
       return loaded;
