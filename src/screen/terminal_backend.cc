@@ -233,10 +233,10 @@ void TerminalBackend::decodeInput(const std::string& bytes) {
     }
     queue_.push_back(key);
   }
-  if (!decoder_.holdsLoneEscape())
-    escapeSince_ = -1;
-  else if (escapeSince_ < 0)
-    escapeSince_ = clock_();
+  // A lone Esc held after new bytes is the last of them: an Esc held
+  // before is decided by now, together with what came after it, so the
+  // window is counted afresh from here.
+  escapeSince_ = decoder_.holdsLoneEscape() ? clock_() : -1;
 }
 
 void TerminalBackend::flushDecoder() {

@@ -146,6 +146,45 @@ TEST_F(TerminalBackendTest, ALoneEscIsNoKeyWaitingUntilItsWindowIsOver) {
   EXPECT_TRUE(backend.keyWaiting());
 }
 
+// An Esc that arrives while an earlier one waits (Esc pressed twice, an
+// Alt-key and then Esc in one read, a swallowed sequence and then Esc)
+// has its own window, counted from its own arrival: the digit typed soon
+// after it is still an F-key, not a character typed into the text.
+TEST_F(TerminalBackendTest, AnEscAfterAnEarlierOneHasItsOwnWindow) {
+  const struct {
+    const char* name;
+    const char* second;     // arrives 200 ms after the first Esc
+    const char* firstKeys;  // what the first Esc and the rest made
+  } cases[] = {
+      {"EscTwice", "\x1b", "<Esc>"},
+      {"AltKeyThenEsc", "x\x1b", "<Alt-X>"},
+      {"UnknownSequenceThenEsc", "[99~\x1b", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTerminal t;
+    TerminalBackend b{t, xtermLike(), false};
+    long long now = 1000;
+    b.setClock([&] { return now; });
+    b.setEscapeDelay(300);
+    b.start();
+    t.input("\x1b");
+    EXPECT_FALSE(b.keyWaiting());
+    now += 200;
+    t.input(c.second);
+    const std::vector<Key> expected = *parseKeyScript(c.firstKeys);
+    std::vector<Key> got;
+    while (got.size() < expected.size() && b.keyWaiting()) got.push_back(b.readKey());
+    EXPECT_EQ(got, expected);
+    // 150 ms after the second Esc its window is still open.
+    now += 150;
+    EXPECT_FALSE(b.keyWaiting());
+    t.input("2");
+    EXPECT_EQ(b.readKey(), Key::extendedKey(0x3C));
+    EXPECT_FALSE(b.keyWaiting());
+  }
+}
+
 TEST(TerminalBackendEscDelay, FromTheEnvironmentsEscdelay) {
   const struct {
     const char* value;
