@@ -182,6 +182,9 @@ int Menu::choose() {
     drawBar();
     drawSubMenu();
     const Key key = screen_.readKey();
+    // Pasted text is no key of the menu: no move matches a pasted key, and
+    // a pasted letter is no hot letter (a paste holding "fq" would choose
+    // File, then Quit).
     const Move move = moveFor(key);
     if (move == Move::kEscape) break;
     const int bar = static_cast<int>(barLevel_.items.size());
@@ -200,7 +203,7 @@ int Menu::choose() {
       sub->selected = step(sub->selected, move == Move::kUp ? -1 : 1, subCount);
     } else if ((move == Move::kFirst || move == Move::kLast) && sub) {
       sub->selected = move == Move::kFirst ? 0 : subCount - 1;
-    } else if (move == Move::kChoose || (!key.extended() && hotLetter(key.ch))) {
+    } else if (move == Move::kChoose || (!key.extended() && !key.pasted && hotLetter(key.ch))) {
       chosen = enter();
       if (chosen != 0) break;
     }

@@ -127,6 +127,10 @@ TEST_F(MenuTest, KeysChooseItems) {
       {"ba", 1, 0},
       {"bq<F4><Esc>", kMenuEscaped, 2},                 // other keys are ignored
       {"<Esc>", kMenuEscaped, 0},
+      // Pasted text is no key of the menu: its letters choose nothing.
+      {"<Paste>a</Paste><Esc>", kMenuEscaped, 0},
+      {"<Paste>gE</Paste><Esc>", kMenuEscaped, 0},
+      {"b<Paste>d<Enter></Paste><Enter>", 11, 2},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.script);
