@@ -78,7 +78,8 @@ std::optional<std::uint64_t> fileSize(std::string_view name);
 
 // Whether a file of this name can exist: true when a non-directory of the
 // name exists already (it is not touched), or when one can be created - it
-// is then deleted again at once, so nothing is left behind. False for an
+// is then deleted again at once, so nothing is left behind. A symbolic
+// link whose file is missing is tested by the file it leads to. False for an
 // empty name, a directory, a missing directory on the path, no permission,
 // an over-long name.
 bool nameIsUsable(std::string_view name);

@@ -162,5 +162,30 @@ TEST(FileNames, ExistenceSizeAndUsableNames) {
   }
 }
 
+// A symbolic link whose file does not exist yet names a file that a save
+// creates (through the link): such a name is usable, and testing it leaves
+// neither the file nor a changed link behind.
+TEST(FileNames, ADanglingLinkIsUsableWhereItsFileCouldBeCreated) {
+  TempDir t;
+  std::filesystem::create_directory(t / "sub");
+  ::symlink("sub/new.asm", (t / "near.asm").c_str());
+  ::symlink((t / "near.asm").c_str(), (t / "chain.asm").c_str());
+  ::symlink("nowhere/new.asm", (t / "lost.asm").c_str());
+  struct Case {
+    std::string link;
+    bool usable;
+  } cases[] = {
+      {"near.asm", true},
+      {"chain.asm", true},
+      {"lost.asm", false},  // the directory the link points into is missing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nameIsUsable(t / c.link), c.usable) << c.link;
+    EXPECT_TRUE(std::filesystem::is_symlink(t / c.link)) << c.link;
+  }
+  EXPECT_FALSE(std::filesystem::exists(t / "sub/new.asm"));
+  EXPECT_TRUE(std::filesystem::is_empty(t / "sub"));
+}
+
 }  // namespace
 }  // namespace vorn::platform
