@@ -225,10 +225,18 @@ class FailingFiles : public SaveFiles {
   std::map<int, std::string> names_;
 };
 
+// The descriptors this process has open.
+std::set<std::string> openDescriptors() {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) out.insert(e.path().filename().string());
+  return out;
+}
+
 // Every step of a save with a backup fails in turn, with and without hard
 // links. After each failure the file and the backup are as they were, no
-// temporary file is left, and the failure names the file that could not be
-// made. A failing link is the one step that has a way round (the copy).
+// temporary file is left, no descriptor stays open, and the failure names
+// the file that could not be made. A failing link is the one step that has
+// a way round (the copy).
 TEST_F(SafeSave, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
   for (bool hardLinks : {true, false}) {
     FailingFiles counting;
@@ -247,7 +255,9 @@ TEST_F(SafeSave, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
       files.hardLinks = hardLinks;
       files.failAt = n;
       SaveFailure failure;
+      const std::set<std::string> descriptors = openDescriptors();
       const bool saved = saveFile(files, path("T.ASM"), "new text", backupOf, &failure);
+      EXPECT_EQ(openDescriptors(), descriptors);
       ASSERT_GE(files.calls, n);
       const std::string failed = files.about[static_cast<std::size_t>(n - 1)];
       const std::string call = files.kinds[static_cast<std::size_t>(n - 1)];
