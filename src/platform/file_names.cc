@@ -125,7 +125,10 @@ std::string withDefaultExtension(std::string_view name, std::string_view extensi
 }
 
 std::string extensionSpelledFor(std::string_view name, std::string_view extension) {
-  std::string_view basis = hasExtension(name) ? extensionOf(name) : fileNamePart(name);
+  // "prog." has no extension to follow (the trailing dot is the DOS way of
+  // saying none): the name decides, as for "prog".
+  const std::string_view own = extensionOf(name);
+  const std::string_view basis = !own.empty() ? own : fileNamePart(name);
   return spelled(extension, hasLowerCase(basis));
 }
 

@@ -52,8 +52,8 @@ bool hasLowerCase(std::string_view text);
 std::string withDefaultExtension(std::string_view name, std::string_view extension = "ASM");
 
 // The spelling of a derived extension: `extension` upper-cased when the
-// name's own extension (or, without one, its file-name part) has no
-// lower-case letter, lower-cased otherwise.
+// name's own extension (or, without one or with an empty one, its
+// file-name part) has no lower-case letter, lower-cased otherwise.
 std::string extensionSpelledFor(std::string_view name, std::string_view extension);
 // NAME.EXT -> NAME.BAK; name.ext / Name.Ext -> name.bak.
 std::string backupName(std::string_view name);

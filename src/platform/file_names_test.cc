@@ -88,6 +88,9 @@ TEST(FileNames, DerivedNamesFollowTheCaseOfTheName) {
       {"/x/prog.ASM", "/x/prog.BAK", "/x/prog.LST", "/x/prog.S19"},  // the extension decides
       {"/lower/PROG", "/lower/PROG.BAK", "/lower/PROG.LST", "/lower/PROG.S19"},
       {"/X/prog", "/X/prog.bak", "/X/prog.lst", "/X/prog.s19"},
+      {"/X/prog.", "/X/prog.bak", "/X/prog.lst", "/X/prog.s19"},  // an empty extension: the name
+      {"/x/PROG.", "/x/PROG.BAK", "/x/PROG.LST", "/x/PROG.S19"},
+      {"/x/v1.2/prog.", "/x/v1.2/prog.bak", "/x/v1.2/prog.lst", "/x/v1.2/prog.s19"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(backupName(c.name), c.backup) << c.name;
