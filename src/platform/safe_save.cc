@@ -232,6 +232,22 @@ SaveFiles& realSaveFiles() {
   return files;
 }
 
+namespace {
+
+// A link that someone else put into a directory where anyone may make
+// names (sticky and writable by all, like /tmp) is not followed, unless
+// the directory's owner made it: the rule the kernel's protected_symlinks
+// applies to open(), which a save does not use to reach the file.
+bool plantedLink(SaveFiles& files, const std::string& link, const FileFacts& facts) {
+  if (facts.uid == static_cast<unsigned>(::geteuid())) return false;
+  const std::string_view directory = directoryPart(link);
+  const FileFacts dir = files.inspect(directory.empty() ? "." : std::string(directory), true);
+  return dir.exists && (dir.mode & S_ISVTX) != 0 && (dir.mode & S_IWOTH) != 0 &&
+         facts.uid != dir.uid;
+}
+
+}  // namespace
+
 bool resolveLinks(SaveFiles& files, const std::string& path, std::string& target) {
   std::string current = path;
   for (int i = 0; i < kMaxLinks; ++i) {
@@ -239,6 +255,10 @@ bool resolveLinks(SaveFiles& files, const std::string& path, std::string& target
     if (!facts.exists || !facts.isLink) {
       target = current;
       return true;
+    }
+    if (plantedLink(files, current, facts)) {
+      errno = EACCES;
+      return false;
     }
     std::string text;
     if (!files.readLink(current, text)) return false;

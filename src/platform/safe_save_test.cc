@@ -127,6 +127,55 @@ TEST_F(SafeSave, ALinkLoopIsRefused) {
   EXPECT_EQ(failure.error, ELOOP);
 }
 
+// In a directory where anyone may make names (sticky, writable by all,
+// like /tmp) a link made by another user may have been put there to send
+// the save elsewhere: it is not followed, unless the directory's owner made
+// it. Elsewhere, and for this user's own links, links are followed. A link
+// whose file is missing counts as a usable name only where it is followed.
+TEST_F(SafeSave, ALinkAnotherUserPutIntoASharedDirectoryIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+  const unsigned me = ::geteuid();
+  const unsigned other = 65534;
+  struct Case {
+    const char* name;
+    mode_t dirMode;
+    unsigned dirOwner;
+    unsigned linkOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's link in a shared directory", 01777, me, other, false},
+      {"my own link in a shared directory", 01777, me, me, true},
+      {"the directory owner's link", 01777, other, other, true},
+      {"another user's link, not sticky", 0777, me, other, true},
+      {"another user's link, sticky but not writable by all", 01775, me, other, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(path("victim.asm"), "victim");
+    fs::create_directory(path("shared"));
+    ASSERT_EQ(::chown(path("shared").c_str(), c.dirOwner, 0), 0);
+    ASSERT_EQ(::chmod(path("shared").c_str(), c.dirMode), 0);
+    ::symlink(path("victim.asm").c_str(), path("shared/p.asm").c_str());
+    ::symlink(path("new.asm").c_str(), path("shared/q.asm").c_str());
+    ASSERT_EQ(::lchown(path("shared/p.asm").c_str(), c.linkOwner, 0), 0);
+    ASSERT_EQ(::lchown(path("shared/q.asm").c_str(), c.linkOwner, 0), 0);
+
+    SaveFailure failure;
+    EXPECT_EQ(saveFile(realSaveFiles(), path("shared/p.asm"), "text", backupOf, &failure),
+              c.followed);
+    EXPECT_EQ(contents(path("victim.asm")), c.followed ? "text" : "victim");
+    if (!c.followed) {
+      EXPECT_EQ(failure.step, SaveStep::kResolve);
+      EXPECT_EQ(failure.error, EACCES);
+    }
+    EXPECT_EQ(nameIsUsable(path("shared/q.asm")), c.followed);
+    EXPECT_FALSE(fs::exists(path("new.asm")));
+    EXPECT_TRUE(fs::is_symlink(path("shared/p.asm")));
+    fs::remove_all(path("shared"));
+    for (const char* n : {"victim.asm", "victim.bak"}) fs::remove(path(n));
+  }
+}
+
 TEST_F(SafeSave, OnlyRegularFilesAreReplacedAndNothingElseIsOpened) {
   fs::create_directory(path("dir"));
   ::mkfifo(path("fifo").c_str(), 0644);  // no reader: opening it for writing would hang
