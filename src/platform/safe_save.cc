@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <random>
 
@@ -196,14 +197,16 @@ class PosixSaveFiles final : public SaveFiles {
 };
 
 // "DIR/.NAME.abc123.tmp" for "DIR/NAME": hidden, beside the file, and
-// plainly a leftover should a killed process leave it.
+// plainly a leftover should a killed process leave it. NAME is cut where
+// the whole would be longer than a directory entry may be.
 std::string temporaryNameFor(const std::string& path) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr std::size_t kAdded = 1 + 1 + 6 + 4;  // ".", ".", the letters, ".tmp"
   std::random_device random;
   std::string suffix(6, 'x');
   for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
-  return std::string(directoryPart(path)) + "." + std::string(fileNamePart(path)) + "." + suffix +
-         ".tmp";
+  const std::string_view name = fileNamePart(path).substr(0, NAME_MAX - kAdded);
+  return std::string(directoryPart(path)) + "." + std::string(name) + "." + suffix + ".tmp";
 }
 
 // Creates a new temporary file beside `path`; -1 with errno when that

@@ -118,6 +118,23 @@ TEST_F(SafeSave, ALinkIsSavedThroughToItsTargetWithTheBackupBesideIt) {
   EXPECT_EQ(names("target"), (std::set<std::string>{"real.asm", "real.bak"}));
 }
 
+// A name near the longest a directory entry may have (255 bytes) is saved
+// like any other: the temporary names beside it must not be longer.
+TEST_F(SafeSave, ANameOfTheLongestLengthIsSaved) {
+  for (std::size_t length : {std::size_t{243}, std::size_t{251}}) {
+    const std::string name = std::string(length, 'n') + ".asm";
+    put(path(name), "one");
+    SaveFailure failure;
+    ASSERT_TRUE(saveFile(realSaveFiles(), path(name), "two", backupOf, &failure))
+        << length << ": step " << static_cast<int>(failure.step) << " " << failure.error;
+    EXPECT_EQ(contents(path(name)), "two");
+    EXPECT_EQ(contents(backupName(path(name))), "one");
+    EXPECT_EQ(names(), (std::set<std::string>{name, std::string(backupName(name))}));
+    fs::remove(path(name));
+    fs::remove(backupName(path(name)));
+  }
+}
+
 TEST_F(SafeSave, ALinkLoopIsRefused) {
   ::symlink("y.asm", path("x.asm").c_str());
   ::symlink("x.asm", path("y.asm").c_str());
