@@ -15,7 +15,8 @@ bool childSpawnAttributes(posix_spawnattr_t* attr) {
   if (posix_spawnattr_init(attr) != 0) return false;
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM, SIGWINCH})
+  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM, SIGWINCH,
+                  SIGXFSZ})
     sigaddset(&defaults, sig);
   sigset_t empty;
   sigemptyset(&empty);

@@ -1,6 +1,6 @@
 #pragma once
 // Starting child programs with posix_spawn: signal dispositions that the
-// workbench changed (ignored SIGPIPE, SIGINT, SIGQUIT) are put back to the
+// workbench changed (ignored SIGPIPE, SIGINT, SIGQUIT, SIGXFSZ) are put back to the
 // default and the signal mask emptied in the child, so the child starts as
 // if run from a shell.
 

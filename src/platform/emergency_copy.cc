@@ -41,7 +41,10 @@ EmergencyCopy writeEmergencyCopy(SaveFiles& files, const std::string& fullName,
   const char* home = environment ? environment("HOME") : nullptr;
   if (home != nullptr && *home != '\0') directories.emplace_back(home);
   const char* temporary = environment ? environment("TMPDIR") : nullptr;
-  directories.emplace_back(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp");
+  const bool ownTemporary = temporary != nullptr && *temporary != '\0';
+  directories.emplace_back(ownTemporary ? temporary : "/tmp");
+  // A $TMPDIR that is no directory (any more) must not cost the text.
+  if (ownTemporary && directories.back() != "/tmp") directories.emplace_back("/tmp");
 
   std::string reasons;
   for (std::size_t i = 0; i < directories.size(); ++i) {

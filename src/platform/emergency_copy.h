@@ -8,8 +8,8 @@
 // When NAME.save is taken, NAME.save.1, NAME.save.2, ... are tried. When the
 // file's directory cannot take the copy (no permission, a full disk, the
 // directory has gone), the same names are tried in $HOME, then in $TMPDIR
-// (else /tmp). A copy that could not be written whole is removed before the
-// next place is tried.
+// (else /tmp), and in /tmp when $TMPDIR would not do either. A copy that
+// could not be written whole is removed before the next place is tried.
 
 #include <string>
 #include <string_view>

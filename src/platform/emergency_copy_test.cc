@@ -120,5 +120,34 @@ TEST_F(EmergencyCopyTest, NoPartialCopyIsLeftBehind) {
   EXPECT_TRUE(names("tmp").empty());
 }
 
+// With the file's directory gone, no usable $HOME and a $TMPDIR that names
+// no directory, /tmp is the last place the text can go.
+TEST_F(EmergencyCopyTest, ATemporaryDirectoryThatIsNoDirectoryFallsBackToTmp) {
+  put(path("not-a-dir"), "a file");
+  const std::string base = fs::path(root_).filename().string() + ".asm";
+  const std::string gone = path("work/gone/" + base);
+  struct Case {
+    const char* name;
+    std::string home;  // "": unset
+    std::string tmpdir;
+  } cases[] = {
+      {"missing", "", path("no-such-dir")},
+      {"a file", path("not-a-dir"), path("not-a-dir")},
+  };
+  for (const Case& c : cases) {
+    const EnvLookup env = [&](const char* name) -> const char* {
+      if (std::string(name) == "HOME") return c.home.empty() ? nullptr : c.home.c_str();
+      if (std::string(name) == "TMPDIR") return c.tmpdir.c_str();
+      return nullptr;
+    };
+    const EmergencyCopy copy = writeEmergencyCopy(realSaveFiles(), gone, "text", env);
+    ASSERT_TRUE(copy.saved) << c.name << ": " << copy.error;
+    EXPECT_TRUE(copy.elsewhere) << c.name;
+    EXPECT_EQ(copy.path, "/tmp/" + base + ".save") << c.name;
+    EXPECT_EQ(contents(copy.path), "text") << c.name;
+    fs::remove(copy.path);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::platform

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/safe_save.h"
+
 namespace vorn::platform {
 namespace {
 
@@ -123,7 +125,10 @@ std::string withDefaultExtension(std::string_view name, std::string_view extensi
 }
 
 std::string extensionSpelledFor(std::string_view name, std::string_view extension) {
-  std::string_view basis = hasExtension(name) ? extensionOf(name) : fileNamePart(name);
+  // "prog." has no extension to follow (the trailing dot is the DOS way of
+  // saying none): the name decides, as for "prog".
+  const std::string_view own = extensionOf(name);
+  const std::string_view basis = !own.empty() ? own : fileNamePart(name);
   return spelled(extension, hasLowerCase(basis));
 }
 
@@ -180,6 +185,13 @@ bool nameIsUsable(std::string_view name) {
   struct stat st;
   if (statOf(name, &st)) return !S_ISDIR(st.st_mode);
   std::string path(name);
+  // A link whose file is missing names the file a save creates through it:
+  // that file is the one to test (O_EXCL refuses any link).
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::string target;
+    if (!resolveLinks(realSaveFiles(), path, target) || target == path) return false;
+    return nameIsUsable(target);
+  }
   // O_EXCL: never open, let alone truncate, a file that appeared meanwhile.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST && fileExists(name);

@@ -52,8 +52,8 @@ bool hasLowerCase(std::string_view text);
 std::string withDefaultExtension(std::string_view name, std::string_view extension = "ASM");
 
 // The spelling of a derived extension: `extension` upper-cased when the
-// name's own extension (or, without one, its file-name part) has no
-// lower-case letter, lower-cased otherwise.
+// name's own extension (or, without one or with an empty one, its
+// file-name part) has no lower-case letter, lower-cased otherwise.
 std::string extensionSpelledFor(std::string_view name, std::string_view extension);
 // NAME.EXT -> NAME.BAK; name.ext / Name.Ext -> name.bak.
 std::string backupName(std::string_view name);
@@ -78,7 +78,8 @@ std::optional<std::uint64_t> fileSize(std::string_view name);
 
 // Whether a file of this name can exist: true when a non-directory of the
 // name exists already (it is not touched), or when one can be created - it
-// is then deleted again at once, so nothing is left behind. False for an
+// is then deleted again at once, so nothing is left behind. A symbolic
+// link whose file is missing is tested by the file it leads to. False for an
 // empty name, a directory, a missing directory on the path, no permission,
 // an over-long name.
 bool nameIsUsable(std::string_view name);

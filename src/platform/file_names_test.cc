@@ -88,6 +88,9 @@ TEST(FileNames, DerivedNamesFollowTheCaseOfTheName) {
       {"/x/prog.ASM", "/x/prog.BAK", "/x/prog.LST", "/x/prog.S19"},  // the extension decides
       {"/lower/PROG", "/lower/PROG.BAK", "/lower/PROG.LST", "/lower/PROG.S19"},
       {"/X/prog", "/X/prog.bak", "/X/prog.lst", "/X/prog.s19"},
+      {"/X/prog.", "/X/prog.bak", "/X/prog.lst", "/X/prog.s19"},  // an empty extension: the name
+      {"/x/PROG.", "/x/PROG.BAK", "/x/PROG.LST", "/x/PROG.S19"},
+      {"/x/v1.2/prog.", "/x/v1.2/prog.bak", "/x/v1.2/prog.lst", "/x/v1.2/prog.s19"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(backupName(c.name), c.backup) << c.name;
@@ -160,6 +163,31 @@ TEST(FileNames, ExistenceSizeAndUsableNames) {
     ::chmod(t.path().c_str(), 0500);
     EXPECT_FALSE(nameIsUsable(t / "denied.asm"));
   }
+}
+
+// A symbolic link whose file does not exist yet names a file that a save
+// creates (through the link): such a name is usable, and testing it leaves
+// neither the file nor a changed link behind.
+TEST(FileNames, ADanglingLinkIsUsableWhereItsFileCouldBeCreated) {
+  TempDir t;
+  std::filesystem::create_directory(t / "sub");
+  ::symlink("sub/new.asm", (t / "near.asm").c_str());
+  ::symlink((t / "near.asm").c_str(), (t / "chain.asm").c_str());
+  ::symlink("nowhere/new.asm", (t / "lost.asm").c_str());
+  struct Case {
+    std::string link;
+    bool usable;
+  } cases[] = {
+      {"near.asm", true},
+      {"chain.asm", true},
+      {"lost.asm", false},  // the directory the link points into is missing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nameIsUsable(t / c.link), c.usable) << c.link;
+    EXPECT_TRUE(std::filesystem::is_symlink(t / c.link)) << c.link;
+  }
+  EXPECT_FALSE(std::filesystem::exists(t / "sub/new.asm"));
+  EXPECT_TRUE(std::filesystem::is_empty(t / "sub"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <map>
 #include <sstream>
@@ -176,6 +177,43 @@ TEST(Signals, AFileSizeLimitIsAWriteError) {
   });
   ::unlink(path.c_str());
   EXPECT_EQ(result, 0) << "-1: SIGXFSZ ended the process";
+}
+
+// The workbench ignores SIGXFSZ for itself; a program started from it (the
+// command interpreter, the printer command) must not inherit that, or a
+// run past `ulimit -f` there would go on with failing writes instead of
+// ending as it does from a shell.
+TEST(Signals, AChildDoesNotInheritTheIgnoredFileSizeSignal) {
+  char tmpl[] = "/tmp/vorn-xfsz-child-XXXXXX";
+  const std::string dir = ::mkdtemp(tmpl);
+  const std::string out = dir + "/status";
+  const std::string script = dir + "/shell.sh";
+  {
+    std::ofstream s(script);
+    s << "#!/bin/sh\ngrep SigIgn /proc/$$/status > " << out << "\n";
+  }
+  ::chmod(script.c_str(), 0755);
+  struct Case {
+    const char* how;
+    std::function<bool()> start;
+  } cases[] = {
+      {"interpreter", [&] { return runInteractive(script) == 0; }},
+      {"printer", [&] { return printBytes("", "grep SigIgn /proc/self/status > " + out); }},
+  };
+  for (const Case& c : cases) {
+    const int result = testing::runInChild([&] {
+      ignoreFileSizeLimitSignal();
+      if (!c.start()) return 1;
+      std::ifstream in(out);
+      std::string label, mask;
+      in >> label >> mask;
+      if (label != "SigIgn:") return 2;
+      return (std::stoull(mask, nullptr, 16) & (1ull << (SIGXFSZ - 1))) != 0 ? 3 : 0;
+    });
+    EXPECT_EQ(result, 0) << c.how << " (3: the child ignores SIGXFSZ)";
+    std::filesystem::remove(out);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

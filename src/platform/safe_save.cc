@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <random>
 
@@ -196,14 +197,16 @@ class PosixSaveFiles final : public SaveFiles {
 };
 
 // "DIR/.NAME.abc123.tmp" for "DIR/NAME": hidden, beside the file, and
-// plainly a leftover should a killed process leave it.
+// plainly a leftover should a killed process leave it. NAME is cut where
+// the whole would be longer than a directory entry may be.
 std::string temporaryNameFor(const std::string& path) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr std::size_t kAdded = 1 + 1 + 6 + 4;  // ".", ".", the letters, ".tmp"
   std::random_device random;
   std::string suffix(6, 'x');
   for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
-  return std::string(directoryPart(path)) + "." + std::string(fileNamePart(path)) + "." + suffix +
-         ".tmp";
+  const std::string_view name = fileNamePart(path).substr(0, NAME_MAX - kAdded);
+  return std::string(directoryPart(path)) + "." + std::string(name) + "." + suffix + ".tmp";
 }
 
 // Creates a new temporary file beside `path`; -1 with errno when that
@@ -232,6 +235,22 @@ SaveFiles& realSaveFiles() {
   return files;
 }
 
+namespace {
+
+// A link that someone else put into a directory where anyone may make
+// names (sticky and writable by all, like /tmp) is not followed, unless
+// the directory's owner made it: the rule the kernel's protected_symlinks
+// applies to open(), which a save does not use to reach the file.
+bool plantedLink(SaveFiles& files, const std::string& link, const FileFacts& facts) {
+  if (facts.uid == static_cast<unsigned>(::geteuid())) return false;
+  const std::string_view directory = directoryPart(link);
+  const FileFacts dir = files.inspect(directory.empty() ? "." : std::string(directory), true);
+  return dir.exists && (dir.mode & S_ISVTX) != 0 && (dir.mode & S_IWOTH) != 0 &&
+         facts.uid != dir.uid;
+}
+
+}  // namespace
+
 bool resolveLinks(SaveFiles& files, const std::string& path, std::string& target) {
   std::string current = path;
   for (int i = 0; i < kMaxLinks; ++i) {
@@ -239,6 +258,10 @@ bool resolveLinks(SaveFiles& files, const std::string& path, std::string& target
     if (!facts.exists || !facts.isLink) {
       target = current;
       return true;
+    }
+    if (plantedLink(files, current, facts)) {
+      errno = EACCES;
+      return false;
     }
     std::string text;
     if (!files.readLink(current, text)) return false;

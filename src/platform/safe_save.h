@@ -153,7 +153,9 @@ struct SaveFailure {
 // Where the links of `path` lead: the name itself when it is no symbolic
 // link, else the file the chain of links ends at (relative link texts are
 // taken from the link's directory). False when the chain is too long
-// (ELOOP) or a link cannot be read.
+// (ELOOP), a link cannot be read, or a link in a sticky directory that
+// anyone may write to belongs neither to this user nor to the directory's
+// owner (EACCES: it may have been put there to redirect the save).
 bool resolveLinks(SaveFiles& files, const std::string& path, std::string& target);
 
 // A file being written to its temporary name, until commit() puts it in

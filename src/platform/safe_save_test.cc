@@ -118,6 +118,23 @@ TEST_F(SafeSave, ALinkIsSavedThroughToItsTargetWithTheBackupBesideIt) {
   EXPECT_EQ(names("target"), (std::set<std::string>{"real.asm", "real.bak"}));
 }
 
+// A name near the longest a directory entry may have (255 bytes) is saved
+// like any other: the temporary names beside it must not be longer.
+TEST_F(SafeSave, ANameOfTheLongestLengthIsSaved) {
+  for (std::size_t length : {std::size_t{243}, std::size_t{251}}) {
+    const std::string name = std::string(length, 'n') + ".asm";
+    put(path(name), "one");
+    SaveFailure failure;
+    ASSERT_TRUE(saveFile(realSaveFiles(), path(name), "two", backupOf, &failure))
+        << length << ": step " << static_cast<int>(failure.step) << " " << failure.error;
+    EXPECT_EQ(contents(path(name)), "two");
+    EXPECT_EQ(contents(backupName(path(name))), "one");
+    EXPECT_EQ(names(), (std::set<std::string>{name, std::string(backupName(name))}));
+    fs::remove(path(name));
+    fs::remove(backupName(path(name)));
+  }
+}
+
 TEST_F(SafeSave, ALinkLoopIsRefused) {
   ::symlink("y.asm", path("x.asm").c_str());
   ::symlink("x.asm", path("y.asm").c_str());
@@ -125,6 +142,55 @@ TEST_F(SafeSave, ALinkLoopIsRefused) {
   EXPECT_FALSE(saveFile(realSaveFiles(), path("x.asm"), "v", backupOf, &failure));
   EXPECT_EQ(failure.step, SaveStep::kResolve);
   EXPECT_EQ(failure.error, ELOOP);
+}
+
+// In a directory where anyone may make names (sticky, writable by all,
+// like /tmp) a link made by another user may have been put there to send
+// the save elsewhere: it is not followed, unless the directory's owner made
+// it. Elsewhere, and for this user's own links, links are followed. A link
+// whose file is missing counts as a usable name only where it is followed.
+TEST_F(SafeSave, ALinkAnotherUserPutIntoASharedDirectoryIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+  const unsigned me = ::geteuid();
+  const unsigned other = 65534;
+  struct Case {
+    const char* name;
+    mode_t dirMode;
+    unsigned dirOwner;
+    unsigned linkOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's link in a shared directory", 01777, me, other, false},
+      {"my own link in a shared directory", 01777, me, me, true},
+      {"the directory owner's link", 01777, other, other, true},
+      {"another user's link, not sticky", 0777, me, other, true},
+      {"another user's link, sticky but not writable by all", 01775, me, other, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(path("victim.asm"), "victim");
+    fs::create_directory(path("shared"));
+    ASSERT_EQ(::chown(path("shared").c_str(), c.dirOwner, 0), 0);
+    ASSERT_EQ(::chmod(path("shared").c_str(), c.dirMode), 0);
+    ::symlink(path("victim.asm").c_str(), path("shared/p.asm").c_str());
+    ::symlink(path("new.asm").c_str(), path("shared/q.asm").c_str());
+    ASSERT_EQ(::lchown(path("shared/p.asm").c_str(), c.linkOwner, 0), 0);
+    ASSERT_EQ(::lchown(path("shared/q.asm").c_str(), c.linkOwner, 0), 0);
+
+    SaveFailure failure;
+    EXPECT_EQ(saveFile(realSaveFiles(), path("shared/p.asm"), "text", backupOf, &failure),
+              c.followed);
+    EXPECT_EQ(contents(path("victim.asm")), c.followed ? "text" : "victim");
+    if (!c.followed) {
+      EXPECT_EQ(failure.step, SaveStep::kResolve);
+      EXPECT_EQ(failure.error, EACCES);
+    }
+    EXPECT_EQ(nameIsUsable(path("shared/q.asm")), c.followed);
+    EXPECT_FALSE(fs::exists(path("new.asm")));
+    EXPECT_TRUE(fs::is_symlink(path("shared/p.asm")));
+    fs::remove_all(path("shared"));
+    for (const char* n : {"victim.asm", "victim.bak"}) fs::remove(path(n));
+  }
 }
 
 TEST_F(SafeSave, OnlyRegularFilesAreReplacedAndNothingElseIsOpened) {
@@ -215,8 +281,8 @@ class FailingFiles : public SaveFiles {
 
  private:
   static SaveFiles& real() { return realSaveFiles(); }
-  bool failing(const char* call, const std::string& name) {
-    kinds.push_back(call);
+  bool failing(std::string_view call, const std::string& name) {
+    kinds.emplace_back(call);
     about.push_back(name);
     if (++calls != failAt) return false;
     errno = EIO;
@@ -225,10 +291,18 @@ class FailingFiles : public SaveFiles {
   std::map<int, std::string> names_;
 };
 
+// The descriptors this process has open.
+std::set<std::string> openDescriptors() {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) out.insert(e.path().filename().string());
+  return out;
+}
+
 // Every step of a save with a backup fails in turn, with and without hard
 // links. After each failure the file and the backup are as they were, no
-// temporary file is left, and the failure names the file that could not be
-// made. A failing link is the one step that has a way round (the copy).
+// temporary file is left, no descriptor stays open, and the failure names
+// the file that could not be made. A failing link is the one step that has
+// a way round (the copy).
 TEST_F(SafeSave, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
   for (bool hardLinks : {true, false}) {
     FailingFiles counting;
@@ -247,7 +321,9 @@ TEST_F(SafeSave, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
       files.hardLinks = hardLinks;
       files.failAt = n;
       SaveFailure failure;
+      const std::set<std::string> descriptors = openDescriptors();
       const bool saved = saveFile(files, path("T.ASM"), "new text", backupOf, &failure);
+      EXPECT_EQ(openDescriptors(), descriptors);
       ASSERT_GE(files.calls, n);
       const std::string failed = files.about[static_cast<std::size_t>(n - 1)];
       const std::string call = files.kinds[static_cast<std::size_t>(n - 1)];
@@ -267,6 +343,65 @@ TEST_F(SafeSave, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
       EXPECT_NE(failure.step, SaveStep::kNone);
     }
   }
+}
+
+// A file that is a mount point of its own (a container's bind mount of a
+// single file, `docker run -v ./prog.asm:/work/prog.asm`) cannot be
+// renamed over (EBUSY) nor linked to (EXDEV): today such a file can never
+// be saved, and every save ends with "Unable to create output file". What
+// it shows: with the backup made (a copy) and synced, the text could be
+// written into the file itself. Disabled: writing in place would change
+// how every save replaces its file.
+class MountedFileFiles : public SaveFiles {
+ public:
+  explicit MountedFileFiles(std::string mounted) : mounted_(std::move(mounted)) {}
+  FileFacts inspect(const std::string& p, bool follow) override { return real().inspect(p, follow); }
+  FileFacts inspectOpen(int fd) override { return real().inspectOpen(fd); }
+  bool readLink(const std::string& p, std::string& t) override { return real().readLink(p, t); }
+  int createNew(const std::string& p, unsigned mode) override { return real().createNew(p, mode); }
+  std::size_t write(int fd, const void* d, std::size_t n) override { return real().write(fd, d, n); }
+  bool copyOwnerAndMode(int fd, const FileFacts& of) override { return real().copyOwnerAndMode(fd, of); }
+  bool sync(int fd) override { return real().sync(fd); }
+  bool close(int fd) override { return real().close(fd); }
+  bool link(const std::string& existing, const std::string& newName) override {
+    if (existing == mounted_) {
+      errno = EXDEV;
+      return false;
+    }
+    return real().link(existing, newName);
+  }
+  bool copyInto(const std::string& from, int to) override { return real().copyInto(from, to); }
+  bool rename(const std::string& from, const std::string& to) override {
+    if (from == mounted_ || to == mounted_) {
+      errno = EBUSY;
+      return false;
+    }
+    return real().rename(from, to);
+  }
+  bool remove(const std::string& p) override {
+    if (p == mounted_) {
+      errno = EBUSY;
+      return false;
+    }
+    return real().remove(p);
+  }
+  void syncDirectory(const std::string& d) override { real().syncDirectory(d); }
+
+ private:
+  static SaveFiles& real() { return realSaveFiles(); }
+  std::string mounted_;
+};
+
+TEST_F(SafeSave, DISABLED_AFileMountedOnItsOwnIsSavedInPlace) {
+  put(path("M.ASM"), "the file");
+  put(path("M.BAK"), "the backup");
+  MountedFileFiles files(path("M.ASM"));
+  SaveFailure failure;
+  EXPECT_TRUE(saveFile(files, path("M.ASM"), "new text", backupOf, &failure))
+      << static_cast<int>(failure.step) << " " << failure.file;
+  EXPECT_EQ(contents(path("M.ASM")), "new text");
+  EXPECT_EQ(contents(path("M.BAK")), "the file");
+  EXPECT_EQ(names(), (std::set<std::string>{"M.ASM", "M.BAK"}));
 }
 
 TEST_F(SafeSave, AReplacementIsPutInPlaceOnlyWhenCommitted) {
