@@ -281,8 +281,8 @@ class FailingFiles : public SaveFiles {
 
  private:
   static SaveFiles& real() { return realSaveFiles(); }
-  bool failing(std::string_view call, const std::string& name) {
-    kinds.emplace_back(call);
+  bool failing(const char* call, const std::string& name) {
+    kinds.push_back(call);
     about.push_back(name);
     if (++calls != failAt) return false;
     errno = EIO;
@@ -343,65 +343,6 @@ TEST_F(SafeSave, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
       EXPECT_NE(failure.step, SaveStep::kNone);
     }
   }
-}
-
-// A file that is a mount point of its own (a container's bind mount of a
-// single file, `docker run -v ./prog.asm:/work/prog.asm`) cannot be
-// renamed over (EBUSY) nor linked to (EXDEV): today such a file can never
-// be saved, and every save ends with "Unable to create output file". What
-// it shows: with the backup made (a copy) and synced, the text could be
-// written into the file itself. Disabled: writing in place would change
-// how every save replaces its file.
-class MountedFileFiles : public SaveFiles {
- public:
-  explicit MountedFileFiles(std::string mounted) : mounted_(std::move(mounted)) {}
-  FileFacts inspect(const std::string& p, bool follow) override { return real().inspect(p, follow); }
-  FileFacts inspectOpen(int fd) override { return real().inspectOpen(fd); }
-  bool readLink(const std::string& p, std::string& t) override { return real().readLink(p, t); }
-  int createNew(const std::string& p, unsigned mode) override { return real().createNew(p, mode); }
-  std::size_t write(int fd, const void* d, std::size_t n) override { return real().write(fd, d, n); }
-  bool copyOwnerAndMode(int fd, const FileFacts& of) override { return real().copyOwnerAndMode(fd, of); }
-  bool sync(int fd) override { return real().sync(fd); }
-  bool close(int fd) override { return real().close(fd); }
-  bool link(const std::string& existing, const std::string& newName) override {
-    if (existing == mounted_) {
-      errno = EXDEV;
-      return false;
-    }
-    return real().link(existing, newName);
-  }
-  bool copyInto(const std::string& from, int to) override { return real().copyInto(from, to); }
-  bool rename(const std::string& from, const std::string& to) override {
-    if (from == mounted_ || to == mounted_) {
-      errno = EBUSY;
-      return false;
-    }
-    return real().rename(from, to);
-  }
-  bool remove(const std::string& p) override {
-    if (p == mounted_) {
-      errno = EBUSY;
-      return false;
-    }
-    return real().remove(p);
-  }
-  void syncDirectory(const std::string& d) override { real().syncDirectory(d); }
-
- private:
-  static SaveFiles& real() { return realSaveFiles(); }
-  std::string mounted_;
-};
-
-TEST_F(SafeSave, DISABLED_AFileMountedOnItsOwnIsSavedInPlace) {
-  put(path("M.ASM"), "the file");
-  put(path("M.BAK"), "the backup");
-  MountedFileFiles files(path("M.ASM"));
-  SaveFailure failure;
-  EXPECT_TRUE(saveFile(files, path("M.ASM"), "new text", backupOf, &failure))
-      << static_cast<int>(failure.step) << " " << failure.file;
-  EXPECT_EQ(contents(path("M.ASM")), "new text");
-  EXPECT_EQ(contents(path("M.BAK")), "the file");
-  EXPECT_EQ(names(), (std::set<std::string>{"M.ASM", "M.BAK"}));
 }
 
 TEST_F(SafeSave, AReplacementIsPutInPlaceOnlyWhenCommitted) {
