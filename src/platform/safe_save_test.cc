@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/child_process_guard.h"
@@ -281,8 +282,8 @@ class FailingFiles : public SaveFiles {
 
  private:
   static SaveFiles& real() { return realSaveFiles(); }
-  bool failing(const char* call, const std::string& name) {
-    kinds.push_back(call);
+  bool failing(std::string_view call, const std::string& name) {
+    kinds.emplace_back(call);
     about.push_back(name);
     if (++calls != failAt) return false;
     errno = EIO;
