@@ -297,5 +297,37 @@ TEST_F(OptionsMenuScreen, HelpReturnsToTheOpenMenu) {
   EXPECT_EQ(backend.snapshots[3].at(25, 74).attr, 0x1E);
 }
 
+
+// Save and Help leave the menu open: what their prompts and messages drew
+// over the editor's screen goes again before the menu reads its next key.
+// A " Save as : " box left standing would look as if it still took the
+// name, while the letters typed go to the menu (q: Quit, the text lost).
+struct LeftOpenCase {
+  const char* name;
+  const char* keys;
+  std::size_t chosenAt;  // the key read that chooses the item
+  std::size_t backAt;    // the first key read in the menu again
+};
+
+TEST_F(OptionsMenuScreen, SaveAndHelpLeaveNothingOverTheEditorScreen) {
+  const LeftOpenCase cases[] = {
+      {"Esc at the name prompt", "<F10>fs<Esc><Esc><F5>", 2, 4},
+      {"a name that is refused", "<F10>fsa b<Enter> <Esc><F5>", 2, 8},
+      {"a name that is saved", "<F10>fsnew<Enter><Esc><F5>", 2, 7},
+      {"no help file", "<F10>h <Esc><F5>", 1, 3},
+  };
+  for (const LeftOpenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.snapshots.clear();
+    EXPECT_EQ(runWith(std::nullopt, c.keys), 0);
+    ASSERT_GT(backend.snapshots.size(), c.backAt);
+    const screen::CellGrid& before = backend.snapshots[c.chosenAt];
+    const screen::CellGrid& back = backend.snapshots[c.backAt];
+    // Rows 1 to 16 hold none of the menu; the prompts and messages of the
+    // commands stand there.
+    for (int row = 1; row <= 16; ++row) EXPECT_EQ(rowOf(back, row), rowOf(before, row)) << "row " << row;
+  }
+}
+
 }  // namespace
 }  // namespace vorn::shell

@@ -1,5 +1,7 @@
 #include "shell/workbench.h"
 
+#include <functional>
+
 #include "screen/console.h"
 #include "shell/dos_shell_command.h"
 #include "shell/assemble_command.h"
@@ -264,10 +266,21 @@ Workbench::After Workbench::dosShellFromKey() {
 Workbench::After Workbench::menuCommand() {
   OptionsMenuCommands commands;
   commands.load = [this] { loadCommand(); };
-  commands.save = [this] { saveCommand(); };
+  // Save and Help leave the menu open, and the menu draws only itself: the
+  // screen under their prompts and messages is put back, or a name prompt
+  // that is no longer read would stand there while the letters typed go to
+  // the menu.
+  const auto keepingScreen = [this](std::function<void()> command) {
+    return [this, command = std::move(command)] {
+      const screen::CellGrid kept = screen_.grid();
+      command();
+      screen_.grid() = kept;
+    };
+  };
+  commands.save = keepingScreen([this] { saveCommand(); });
   commands.directory = [this] { directoryCommand(); };
   commands.assemble = [this] { assemble(); };
-  commands.help = [this] { helpCommand(screen_, colours_, helpPlaces_); };
+  commands.help = keepingScreen([this] { helpCommand(screen_, colours_, helpPlaces_); });
   commands.programEnded = [this] { return !running(); };
   return optionsMenuCommand(*optionsMenu_, options_, commands) ? After::kEnd : After::kEdit;
 }
