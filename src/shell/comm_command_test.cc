@@ -110,6 +110,20 @@ TEST_F(CommCommandTest, F7OpensTheWindowBelowTheEditorAndItsLegend) {
   EXPECT_TRUE(deviceAsFound());
 }
 
+// F1 in the window without a help file: once the message has been
+// answered, the editor's rows above the window are as they were; a
+// "hit any key" box left there would stand while the keys go to the board.
+TEST_F(CommCommandTest, HelpWithoutAHelpFileLeavesTheRowsAboveAsTheyWere) {
+  write("prog.asm", "line 1\nline 2\n");
+  backend.type("<F7><F1> <F7><F5>");
+  ASSERT_TRUE(workbench.start());
+  EXPECT_EQ(workbench.mainLoop(), 0);
+  ASSERT_EQ(backend.frames.size(), 5u);
+  EXPECT_NE(rowOf(backend.frames[2], 12).find("problem with help file"), std::string::npos);
+  for (int row = 1; row <= 19; ++row)
+    EXPECT_EQ(rowOf(backend.frames[3], row), rowOf(backend.frames[1], row)) << "row " << row;
+}
+
 TEST_F(CommCommandTest, WhatTheBoardSendsWhileTheEditorRunsIsShownOnReturn) {
   write("prog.asm", "");
   backend.type("<F7><F7>abc");

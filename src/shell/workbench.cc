@@ -41,6 +41,15 @@ constexpr std::string_view kNoMemory = "Insufficient heap space for text buffer"
 constexpr std::string_view kSaveOnExit = "File modified. Save it? ( Y / N / <ESC> ) ";
 constexpr std::string_view kSaveFirst = "File modified. Save it? (Y/N) ";
 
+// `command`, after which the screen is put back as it was before it.
+std::function<void()> keepingScreenOf(screen::Screen& screen, std::function<void()> command) {
+  return [&screen, command = std::move(command)] {
+    const screen::CellGrid kept = screen.grid();
+    command();
+    screen.grid() = kept;
+  };
+}
+
 }  // namespace
 
 std::string_view shellExitKeys() { return std::string_view(kExitKeyBytes, sizeof kExitKeyBytes - 1); }
@@ -234,7 +243,9 @@ Workbench::After Workbench::commWindowCommand() {
   context.palette = session_.palette;
   context.frameColour = colours_.frameColour;
   context.labelColour = colours_.labelColour;
-  context.help = [this] { helpCommand(screen_, colours_, helpPlaces_); };
+  // The window draws only itself after Help: a message about the help file
+  // would stay over the editor's rows while the keys go to the board.
+  context.help = keepingScreenOf(screen_, [this] { helpCommand(screen_, colours_, helpPlaces_); });
   context.env = env_;
   commWindow_.enter(context, commWindowOpen_, editorBottom_);
   return After::kEdit;
@@ -271,11 +282,7 @@ Workbench::After Workbench::menuCommand() {
   // that is no longer read would stand there while the letters typed go to
   // the menu.
   const auto keepingScreen = [this](std::function<void()> command) {
-    return [this, command = std::move(command)] {
-      const screen::CellGrid kept = screen_.grid();
-      command();
-      screen_.grid() = kept;
-    };
+    return keepingScreenOf(screen_, std::move(command));
   };
   commands.save = keepingScreen([this] { saveCommand(); });
   commands.directory = [this] { directoryCommand(); };
