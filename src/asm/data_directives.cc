@@ -56,9 +56,12 @@ void comparePassOneValue(RunState& run, const Name& name) {
   }
 }
 
-// The name a phase error at an ORG or DS line gives: its operand's.
-Name operandName(const RunState& run) {
-  return run.fields.operandCount >= 1 ? makeName(run.fields.operand(1)) : kBlankName;
+// Pass 2, after the operand of an ORG or DS line: a value other than the
+// one pass 1 kept for the line is a phase error, named by the operand.
+void checkPassOneValue(RunState& run) {
+  ++run.valueLines;
+  if (!passOneValueKept(run)) return;
+  comparePassOneValue(run, run.fields.operandCount >= 1 ? makeName(run.fields.operand(1)) : kBlankName);
 }
 
 }  // namespace
@@ -73,8 +76,7 @@ void orgPass1(RunState& run) {
 void orgPass2(RunState& run) {
   evaluateOperand(run, 1);
   run.locationCounter = run.expressionValue;
-  ++run.valueLines;
-  if (passOneValueKept(run)) comparePassOneValue(run, operandName(run));
+  checkPassOneValue(run);
 }
 
 void equPass1(RunState& run) {
@@ -111,8 +113,7 @@ void reservePass1(RunState& run) {
 void reservePass2(RunState& run) {
   evaluateOperand(run, 1);
   run.reserveSize = run.expressionValue;
-  ++run.valueLines;
-  if (passOneValueKept(run)) comparePassOneValue(run, operandName(run));
+  checkPassOneValue(run);
 }
 
 // One DB operand's bytes, as pass 2 emits them.

@@ -29,12 +29,10 @@ bool childSpawnAttributes(posix_spawnattr_t* attr) {
 int waitForChild(pid_t pid, const std::function<void()>& whileWaiting) {
   int status = 0;
   if (whileWaiting) {
-    // A pidfd turns readable when the child ends, so the wait between two
-    // calls ends at once then; without one, shorter steps.
-    constexpr int kStepMs = 200;
-    constexpr int kStepWithoutPidFdMs = 20;
+    // A pidfd turns readable when the child ends, so a step ends at once
+    // then; without one, the steps are shorter.
     const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    int sinceCall = kStepMs;
+    const int stepMs = pidFd >= 0 ? 200 : 20;
     for (;;) {
       const pid_t got = ::waitpid(pid, &status, WNOHANG);
       if (got == pid) break;
@@ -42,18 +40,9 @@ int waitForChild(pid_t pid, const std::function<void()>& whileWaiting) {
         if (pidFd >= 0) ::close(pidFd);
         return -1;
       }
-      if (sinceCall >= kStepMs) {
-        whileWaiting();
-        sinceCall = 0;
-      }
-      if (pidFd >= 0) {
-        struct pollfd p = {pidFd, POLLIN, 0};
-        (void)::poll(&p, 1, kStepMs);
-        sinceCall = kStepMs;
-      } else {
-        (void)::poll(nullptr, 0, kStepWithoutPidFdMs);
-        sinceCall += kStepWithoutPidFdMs;
-      }
+      whileWaiting();
+      struct pollfd p = {pidFd, POLLIN, 0};  // a negative descriptor is passed over
+      (void)::poll(&p, 1, stepMs);
     }
     if (pidFd >= 0) ::close(pidFd);
   } else {

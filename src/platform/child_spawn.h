@@ -16,8 +16,8 @@ bool childSpawnAttributes(posix_spawnattr_t* attr);
 
 // Waits for `pid`, retrying on EINTR. Returns the exit status, 128 + the
 // signal number when a signal ended it, or -1 on a wait error. While the
-// child runs, `whileWaiting` (when given) is called about every 200 ms and
-// once before the first wait.
+// child runs, `whileWaiting` (when given) is called before the first wait
+// and then at least every 200 ms.
 int waitForChild(pid_t pid, const std::function<void()>& whileWaiting = {});
 
 }  // namespace vorn::platform

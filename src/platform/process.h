@@ -19,8 +19,8 @@ std::string commandInterpreter(const EnvLookup& env);
 // Runs `program` (looked up on PATH when it has no '/') with an empty
 // command line, in the foreground, and waits for it to end. Returns its
 // exit status, 128 + signal number when a signal ended it, or -1 when it
-// could not be started. `whileWaiting`, when given, is called about every
-// 200 ms while the program runs.
+// could not be started. `whileWaiting`, when given, is called at least
+// every 200 ms while the program runs.
 int runInteractive(const std::string& program, const std::function<void()>& whileWaiting = {});
 
 }  // namespace vorn::platform

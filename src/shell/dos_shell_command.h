@@ -22,7 +22,7 @@ namespace vorn::shell {
 // commWindowOpen: true tells the caller to queue the key byte 0x83, so
 // that the next editor run returns at once and the communication window
 // is set up afresh with its port reopened. `whileRunning`, when given, is
-// called about every 200 ms while the interpreter runs.
+// called at least every 200 ms while the interpreter runs.
 bool dosShellCommand(screen::Screen& screen, const platform::EnvLookup& env, bool commWindowOpen,
                      const std::function<void()>& whileRunning = {});
 

@@ -24,7 +24,6 @@ constexpr int kTypedNameLength = 48;
 constexpr int kMaskLength = 18;
 constexpr std::uint8_t kMaskAttr = 0x1F;  // bright white on blue
 constexpr std::string_view kUnnamed = "NONAME.ASM";
-constexpr std::string_view kDefaultExtensionLetters = "ASM";
 constexpr std::string_view kChangedOnDisk = "File changed on disk since it was loaded. Save anyway? (Y/N) ";
 constexpr std::string_view kTruncatedSave = "File was truncated at load. Save the shorter text anyway? (Y/N) ";
 
@@ -62,10 +61,7 @@ bool Workbench::isUnnamed() const {
 }
 
 std::string Workbench::startupFullName() const {
-  std::string full = platform::fullName(startupFileName_);
-  if (!platform::hasExtension(platform::fileNamePart(full)))
-    full = platform::withDefaultExtension(full, kDefaultExtensionLetters);
-  return full;
+  return platform::withDefaultExtension(platform::fullName(startupFileName_));
 }
 
 void Workbench::clearFirstRow() {

@@ -98,7 +98,7 @@ class Workbench {
   // again; the answer is the earlier copy's.
   bool keepTextForEnd(std::string* savedAs, std::string* error, bool* elsewhere = nullptr);
 
-  // Called about every 200 ms while the command shell of F9 runs (which
+  // Called at least every 200 ms while the command shell of F9 runs (which
   // holds the terminal, so no key wait sees a signal meanwhile).
   void setWhileShellRuns(std::function<void()> whileShellRuns) {
     whileShellRuns_ = std::move(whileShellRuns);
