@@ -15,6 +15,7 @@
 #include "asm/run_state.h"
 #include "asm/source_reader.h"
 #include "platform/file_names.h"
+#include "platform/safe_save.h"
 
 namespace vorn::asm_ {
 namespace {
@@ -408,6 +409,17 @@ void Run::pass2FromRecords() {
   }
 }
 
+// Whether writing `output` would replace the file the text was read from:
+// the same name, or another name of the same file (a link to it).
+bool replacesSource(const std::string& output, std::string_view sourceName) {
+  if (output == sourceName) return true;
+  platform::SaveFiles& files = platform::realSaveFiles();
+  const platform::FileFacts out = files.inspect(output, true);
+  if (!out.exists) return false;
+  const platform::FileFacts source = files.inspect(std::string(sourceName), true);
+  return source.exists && source.device == out.device && source.inode == out.inode;
+}
+
 void fail(AssemblyOutcome& outcome, std::string message) {
   outcome.failed = 1;
   outcome.errorSource[1] = '!';
@@ -451,6 +463,10 @@ void assemble(std::string_view sourceName, std::string_view sourceText,
   std::string error;
   if (objectOn) {
     const std::string path = platform::companionName(sourceName, objectKind == 'h' ? "hex" : "s19");
+    if (replacesSource(path, sourceName)) {
+      fail(outcome, "Cannot create object file " + path + ": it is the source file.");
+      return;
+    }
     if (!object.createObjectFile(path, objectFormatFor(objectKind), &error)) {
       fail(outcome, error.empty() ? std::string(fatalStateText(kFatalObjectFile)) : error);
       return;
@@ -459,6 +475,11 @@ void assemble(std::string_view sourceName, std::string_view sourceText,
   if (listingOn) {
     const platform::Clock& clock = hooks.clock != nullptr ? *hooks.clock : systemClock;
     const std::string path = platform::companionName(sourceName, "lst");
+    if (replacesSource(path, sourceName)) {
+      object.discardObjectFile();
+      fail(outcome, "Cannot create listing file " + path + ": it is the source file.");
+      return;
+    }
     if (!listing.createListingFile(path, sourceName, clock.now(), &error)) {
       object.discardObjectFile();
       fail(outcome, error.empty() ? std::string(fatalStateText(kFatalListingFile)) : error);

@@ -397,6 +397,45 @@ TEST(Driver, OutputFileThatCannotBeCreatedFailsTheRun) {
   EXPECT_EQ(r.outcome.errorSource[1], '!');
 }
 
+// A source whose own name is the name of an output (a listing or object
+// file loaded into the editor, or an output name that links to the source)
+// is never written over: the run fails naming the file, which keeps its
+// bytes.
+TEST(Driver, AnOutputThatWouldReplaceTheSourceFailsTheRun) {
+  struct Case {
+    const char* source;  // the file the editor text came from
+    const char* link;    // when set: a link of this name to the source
+    Options options;
+    const char* output;
+  };
+  Options hex;
+  hex.object = true;
+  Options s19 = hex;
+  s19.kind = 's';
+  const Case cases[] = {
+      {"P.LST", nullptr, listingOnly(), "P.LST"},
+      {"p.hex", nullptr, hex, "p.hex"},
+      {"P.S19", nullptr, s19, "P.S19"},
+      {"P.ASM", "P.LST", listingOnly(), "P.LST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    TempDir dir;
+    const std::vector<std::string> lines{" ORG $C000", " NOP"};
+    dir.writeFile(c.source, lines);
+    if (c.link != nullptr) std::filesystem::create_symlink(c.source, dir.path() + "/" + c.link);
+    const std::string before = dir.readFile(c.source);
+    const AssemblyOptions run{.listingOn = c.options.listing, .objectOn = c.options.object,
+                              .objectKind = c.options.kind};
+    AssemblyOutcome outcome;
+    assemble(dir.path() + "/" + c.source, testing::editorText(lines), run, outcome);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(outcome.errorSource[1], '!');
+    EXPECT_NE(outcome.message.find(c.output), std::string::npos) << outcome.message;
+    EXPECT_EQ(dir.readFile(c.source), before);
+  }
+}
+
 class RecordingProgress final : public AssemblyProgress {
  public:
   void passStarted(int pass) override { events.push_back("pass " + std::to_string(pass)); }
