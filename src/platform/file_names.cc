@@ -45,18 +45,24 @@ std::string currentDirectory() {
     if (errno != ERANGE) break;
     buf.resize(buf.size() * 2);
   }
-  return "/";
+  return {};
 }
 
 std::string fullName(std::string_view name, std::string_view directory) {
   std::string joined;
   if (!name.empty() && name[0] == '/') {
     joined = std::string(name);
+  } else if (directory.empty()) {
+    joined = std::string(name);
   } else {
     joined = std::string(directory);
     joined += '/';
     joined += name;
   }
+  // Without a known directory the name stays relative to the current one
+  // (which may have been removed): it must not turn into a name at the
+  // root, where a save would write.
+  const bool absolute = !joined.empty() && joined[0] == '/';
   std::vector<std::string_view> parts;
   std::string_view rest = joined;
   while (!rest.empty()) {
@@ -65,17 +71,21 @@ std::string fullName(std::string_view name, std::string_view directory) {
     rest = (slash == std::string_view::npos) ? std::string_view{} : rest.substr(slash + 1);
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+        continue;
+      }
+      if (absolute) continue;  // ".." at the root stays at the root
     }
     parts.push_back(part);
   }
   std::string out;
   for (auto p : parts) {
-    out += '/';
+    if (absolute || !out.empty()) out += '/';
     out += p;
   }
-  return out.empty() ? "/" : out;
+  if (out.empty()) return absolute ? "/" : ".";
+  return out;
 }
 
 std::string fullName(std::string_view name) { return fullName(name, currentDirectory()); }

@@ -15,14 +15,17 @@
 
 namespace vorn::platform {
 
-// The process's current directory; "/" when it cannot be read.
+// The process's current directory; "" when it cannot be named (it was
+// removed, or a directory above it cannot be read).
 std::string currentDirectory();
 
 // An absolute path for `name`: a relative name is joined to `directory`
 // (an absolute path), then "." and ".." are resolved and repeated '/'
 // collapsed, without consulting the file system (no symbolic links are
 // followed). ".." at the root stays at the root. An empty name gives the
-// directory itself.
+// directory itself. With an empty `directory` (the current one cannot be
+// named) a relative name stays relative, resolved as far as it goes
+// ("a/../b" -> "b", "../x" stays, "" -> ".").
 std::string fullName(std::string_view name, std::string_view directory);
 // Same, relative to the current directory.
 std::string fullName(std::string_view name);

@@ -48,6 +48,33 @@ TEST(FileNames, FullNameResolvesDotsLexically) {
   EXPECT_EQ(fullName("x"), fullName("x", currentDirectory()));
 }
 
+// A current directory that cannot be named (removed under the program)
+// must not make relative names names at the root: a save would write there.
+TEST(FileNames, WithoutAKnownDirectoryANameStaysRelative) {
+  struct Case {
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"prog.asm", "prog.asm"},      {"./prog.asm", "prog.asm"}, {"a//b/./c/../d", "a/b/d"},
+      {"a/../../x", "../x"},         {"../../x", "../../x"},     {"", "."},
+      {"/etc/../tmp/T.ASM", "/tmp/T.ASM"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fullName(c.name, ""), c.expected) << c.name;
+
+  const std::filesystem::path before = std::filesystem::current_path();
+  {
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "gone").c_str(), 0700), 0);
+    ASSERT_EQ(::chdir((dir / "gone").c_str()), 0);
+    ASSERT_EQ(::rmdir((dir / "gone").c_str()), 0);
+    const std::string name = fullName("PROG.ASM");
+    const std::string here = currentDirectory();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(name, "PROG.ASM");
+    EXPECT_EQ(here, "");
+  }
+}
+
 TEST(FileNames, PartsAndExtensions) {
   struct Case {
     const char* name;
