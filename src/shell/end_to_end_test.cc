@@ -97,6 +97,21 @@ INSTANTIATE_TEST_SUITE_P(
                       // The workbench needs a terminal; without one it says so.
                       CommandLineCase{"demo.asm", 1, "", "vorn: "}));
 
+// What --help and --version print must arrive; an output that cannot take
+// it (a full disk) is an error, not a success.
+TEST(CommandLineOutput, AFullStandardOutputIsAFailure) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  const std::string err = (dir.path() / "err.txt").string();
+  for (const char* form : {"--help", "--version"}) {
+    int status = 0;
+    e2e::runCapture(shellQuote(kVorn) + " " + form + " </dev/null >/dev/full 2>" + shellQuote(err), &status);
+    ASSERT_TRUE(WIFEXITED(status)) << form;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << form;
+    EXPECT_NE(readFile(err).find("cannot write the standard output"), std::string::npos) << readFile(err);
+  }
+}
+
 TEST(BundledExample, AssemblesInBatchMode) {
   TempDir dir;
   fs::copy_file(fs::path(VORN_SOURCE_DIR) / "examples" / "demo.asm", dir.path() / "demo.asm");

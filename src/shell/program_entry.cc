@@ -1,6 +1,8 @@
 #include "shell/program_entry.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -105,6 +107,15 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
   return code;
 }
 
+// Prints text on the standard output; a text that did not get there (a
+// full disk, a closed pipe) is a failure, not exit code 0.
+int printed(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "vorn: cannot write the standard output: %s\n", std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int runProgram(const std::vector<std::string>& args, const std::string& version) {
@@ -114,11 +125,9 @@ int runProgram(const std::vector<std::string>& args, const std::string& version)
   const ProgramArguments parsed = parseProgramArguments(args);
   switch (parsed.action) {
     case ProgramArguments::Action::kHelp:
-      std::fputs(helpText().c_str(), stdout);
-      return 0;
+      return printed(helpText());
     case ProgramArguments::Action::kVersion:
-      std::fputs(versionText(version).c_str(), stdout);
-      return 0;
+      return printed(versionText(version));
     case ProgramArguments::Action::kUsageError:
       std::fprintf(stderr, "vorn: %s\n%s\n", parsed.error.c_str(), usageLine().c_str());
       return 2;
