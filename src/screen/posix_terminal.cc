@@ -106,7 +106,15 @@ bool PosixTerminal::setRaw(bool on) {
     if (saved_) return true;
     struct termios t;
     if (::tcgetattr(in_, &t) != 0) return false;
-    original_ = t;
+    // The modes to put back are those found the first time: whatever ran
+    // on the terminal while it was handed back (the command shell, a
+    // program that ended in raw mode) must not become the modes the
+    // program leaves behind.
+    if (!haveOriginal_) {
+      original_ = t;
+      haveOriginal_ = true;
+    }
+    t = original_;
     t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);

@@ -30,7 +30,8 @@ class PosixTerminal : public TerminalIo {
   TerminalSize size() override;
   // Raw: no echo, no canonical lines, no signals from the keyboard, no
   // XON/XOFF, no CR/NL translation, 8-bit characters, reads of at least one
-  // byte. Off puts back exactly the modes found when raw mode went on.
+  // byte. Off puts back exactly the modes found when raw mode first went
+  // on, also after the terminal was handed back and changed meanwhile.
   // While raw, a fatal signal puts them back too, after the reset sequence
   // (platform::armTerminalRescue).
   bool setRaw(bool on) override;
@@ -41,6 +42,7 @@ class PosixTerminal : public TerminalIo {
   int out_;
   platform::SignalMonitor* signals_;
   bool saved_ = false;
+  bool haveOriginal_ = false;
   struct termios original_ {};
   std::string resetSequence_;
 };

@@ -107,6 +107,33 @@ TEST(PosixTerminal, RawModeIsSetAndPutBackExactly) {
   EXPECT_EQ(term.size(), (TerminalSize{25, 80}));
 }
 
+// The terminal handed back for a while (the command shell) may be left in
+// other modes by what ran there; the program still ends with the modes it
+// found, and hands those back the next time.
+TEST(PosixTerminal, ModesChangedWhileHandedBackAreNotKept) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  termios before;
+  ASSERT_EQ(::tcgetattr(pty.slave(), &before), 0);
+  PosixTerminal term(pty.slave(), pty.slave(), nullptr);
+  ASSERT_TRUE(term.setRaw(true));
+  ASSERT_TRUE(term.setRaw(false));
+  termios changed = before;
+  changed.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  changed.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  changed.c_cc[VINTR] = 2;
+  ASSERT_EQ(::tcsetattr(pty.slave(), TCSANOW, &changed), 0);
+  ASSERT_TRUE(term.setRaw(true));
+  termios raw;
+  ::tcgetattr(pty.slave(), &raw);
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  ASSERT_TRUE(term.setRaw(false));
+  termios after;
+  ::tcgetattr(pty.slave(), &after);
+  EXPECT_TRUE(sameModes(before, after));
+  EXPECT_EQ(after.c_cc[VINTR], before.c_cc[VINTR]);
+}
+
 TEST(PosixTerminal, InputAndResizeWakeTheWait) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
