@@ -94,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"-q demo.asm", 2, "", "unknown option -q"},
                       CommandLineCase{"--help demo.asm", 2, "", "--help takes no other arguments"},
                       CommandLineCase{"--assemble demo.asm --cycles", 2, "", "--cycles needs --listing"},
+                      CommandLineCase{"''", 2, "", "vorn: empty file name"},
                       // The workbench needs a terminal; without one it says so.
                       CommandLineCase{"demo.asm", 1, "", "vorn: "}));
 

@@ -110,6 +110,10 @@ ProgramArguments parseProgramArguments(const std::vector<std::string>& args) {
     case -1: {
       const std::vector<std::string> files = scan.rest();
       if (!files.empty()) {
+        // An empty name would become the name of the directory itself, and
+        // a save would write DIRECTORY.ASM beside it (vorn "$1" in a script
+        // called without an argument).
+        if (files[0].empty()) return usageError("empty file name");
         out.hasFileName = true;
         out.fileName = files[0];
       }

@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--version"}, Action::kVersion, ""},
                       ArgsCase{{"--bogus"}, Action::kUsageError, ""},
                       ArgsCase{{"-x", "a.asm"}, Action::kUsageError, ""},
+                      ArgsCase{{""}, Action::kUsageError, ""},
+                      ArgsCase{{"--", ""}, Action::kUsageError, ""},
                       // --help and --version take nothing else; options are
                       // named whole.
                       ArgsCase{{"--help", "a.asm"}, Action::kUsageError, ""},
@@ -58,6 +60,7 @@ TEST(ProgramArguments, UsageErrorsSayWhat) {
       {{"--help", "a.asm"}, "--help takes no other arguments"},
       {{"--version", "--help"}, "--version takes no other arguments"},
       {{"--vers"}, "unknown option --vers"},
+      {{""}, "empty file name"},
       {{"--assemble=demo.asm"}, "--assemble takes no value; the file follows it: vorn --assemble demo.asm"},
       {{"--assemble=", "demo.asm"}, "--assemble takes no value"},
   };
