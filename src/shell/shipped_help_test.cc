@@ -319,6 +319,17 @@ TEST_F(OutputFileMessages, AreExplainedAsTheyAreShown) {
     EXPECT_EQ(message.rfind("Cannot create ", 0), 0u) << message;
     EXPECT_TRUE(explained(message)) << message;
   }
+  // An output whose name is a link to the source.
+  const std::string linked = dir_ + "/linked";
+  std::filesystem::create_directory(linked);
+  std::ofstream(linked + "/NAME.asm") << " NOP\n";
+  for (const char* output : {"NAME.lst", "NAME.s19"})
+    std::filesystem::create_symlink("NAME.asm", linked + "/" + output);
+  for (const asm_::AssemblyOptions& options : {listing(), object('s')}) {
+    const std::string message = messageOf(linked, " NOP", options);
+    EXPECT_NE(message.find("it is the source file"), std::string::npos) << message;
+    EXPECT_TRUE(explained(message)) << message;
+  }
   // A write that fails part way: a file size limit. Each in a child.
   std::string longText;
   for (int i = 0; i < 400; ++i) longText += " FCB 1,2,3,4,5,6,7,8\r\n";
