@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,69 @@ TEST(ObjectOutput, TheListingLeavesTheObjectFileAsItIs) {
       ASSERT_EQ(with.outcome.failed, 0) << with.outcome.message;
       EXPECT_FALSE(without.records.empty());
       EXPECT_EQ(with.records, without.records) << source[1] << " " << kind;
+    }
+  }
+}
+
+// Programs as a board needs them, against GNU as: a reset vector table
+// apart from the code, and a SCI echo loop whose table points at labels
+// defined further down. GNU's image (linked at the first ORG, gaps filled)
+// is cut to the ranges VORN wrote; the ranges themselves are the
+// program's pieces.
+TEST(ObjectOutput, BoardProgramsLoadAsGnuAssemblesThem) {
+  struct Program {
+    std::vector<std::string> vorn;
+    std::string gnu;       // the same program for m68hc11-as, at offset 0
+    const char* base;      // where GNU's text is linked: the first ORG
+    std::vector<const char*> ranges;  // as srec_info shows them
+  };
+  const std::vector<Program> programs = {
+      {{" ORG $E000", "START LDS #$00FF", " LDAA #$30", " STAA $1039", "LOOP BRA LOOP",
+        "IRQ RTI", " ORG $FFD6", " DW IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ",
+        " DW IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ", " DW IRQ,IRQ,IRQ,IRQ", " DW START", " END"},
+       "START: lds #0x00FF\n ldaa #0x30\n staa 0x1039\nLOOP: bra LOOP\nIRQ: rti\n"
+       " .org 0xFFD6-0xE000\n"
+       " .word IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ,IRQ\n"
+       " .word IRQ,IRQ,IRQ,IRQ,START\n",
+       "0xE000", {"E000 - E00A", "FFD6 - FFFF"}},
+      {{"REGS EQU $1000", "SCSR EQU $2E", "SCDR EQU $2F", " ORG $B600", "START LDX #REGS",
+        " LDAA #$30", " STAA $2B,X", "WAIT BRCLR SCSR,X,$20,WAIT", " LDAB SCDR,X",
+        "TX BRCLR SCSR,X,$80,TX", " STAB SCDR,X", " CMPB #$0D", " BNE WAIT", " JSR PUT",
+        " BRA WAIT", "PUT BRCLR SCSR,X,$80,PUT", " STAA SCDR,X", " RTS",
+        "TABLE DW MSG1,MSG2,ENDT", " FDB *", "BUF RMB 3", "MSG1 DB 'HI',0",
+        "MSG2 DW 'ABC'", "ENDT DB $0D,$0A", " ORG $BFFE", " DW START"},
+       "REGS = 0x1000\nSCSR = 0x2E\nSCDR = 0x2F\n"
+       "START: ldx #REGS\n ldaa #0x30\n staa 0x2B,x\nWAIT: brclr SCSR,x #0x20 WAIT\n"
+       " ldab SCDR,x\nTX: brclr SCSR,x #0x80 TX\n stab SCDR,x\n cmpb #0x0D\n bne WAIT\n"
+       " jsr PUT\n bra WAIT\nPUT: brclr SCSR,x #0x80 PUT\n staa SCDR,x\n rts\n"
+       "TABLE: .word MSG1,MSG2,ENDT\n .word .\nBUF: .skip 3\nMSG1: .ascii \"HI\"\n .byte 0\n"
+       "MSG2: .ascii \"ABC\"\n .byte 0\nENDT: .byte 0x0D,0x0A\n .org 0xBFFE-0xB600\n"
+       " .word START\n",
+       "0xB600", {"B600 - B62A", "B62E - B636", "BFFE - BFFF"}},
+  };
+  for (const Program& program : programs) {
+    tools::ScratchDirectory dir;
+    std::ofstream(dir.file("gnu.s")) << program.gnu;
+    const tools::CommandResult gnu = tools::runCommand(
+        "cd " + tools::shellQuoted(dir.path()) +
+        " && m68hc11-as -o gnu.o gnu.s && m68hc11-ld -Ttext=" + program.base +
+        " -e 0 -o gnu.elf gnu.o && m68hc11-objcopy -O srec gnu.elf gnu.srec");
+    ASSERT_EQ(gnu.status, 0) << gnu.output;
+    for (const char kind : {'h', 's'}) {
+      const ObjectRun run = assembleObject(dir, program.vorn, kind);
+      ASSERT_EQ(run.outcome.failed, 0) << run.outcome.message;
+      const std::string format = kind == 'h' ? " -intel" : " -motorola";
+      const std::string ours = tools::shellQuoted(run.path) + format;
+      const tools::CommandResult info = tools::runCommand("srec_info " + ours);
+      EXPECT_EQ(info.status, 0) << info.output;
+      for (const char* range : program.ranges) EXPECT_THAT(info.output, HasSubstr(range));
+      const tools::CommandResult mine = tools::runCommand("srec_cat " + ours + " -o - -hex-dump");
+      const tools::CommandResult theirs = tools::runCommand(
+          "srec_cat " + tools::shellQuoted(dir.file("gnu.srec")) + " -crop -within " + ours +
+          " -o - -hex-dump");
+      ASSERT_EQ(theirs.status, 0) << theirs.output;
+      EXPECT_FALSE(mine.output.empty());
+      EXPECT_EQ(mine.output, theirs.output) << program.vorn[1] << " " << kind;
     }
   }
 }
