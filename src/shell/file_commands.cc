@@ -69,10 +69,21 @@ void Workbench::clearFirstRow() {
   screen::clearToEndOfLine(screen_);
 }
 
+bool Workbench::cannotLoad(const std::string& name, std::string* message) {
+  // Read as the load will read it, before the text is given up for it: a
+  // file that opens but fails a read would otherwise end the program.
+  const editor::LoadedText trial = editor::readTextFile(
+      session_.files ? *session_.files : editor::realFileAccess(), name, session_.text.textLimit);
+  if (trial.result != editor::kOpenFailed || (!trial.readFailed && !isRefusal(trial.refusal)))
+    return false;
+  *message = cannotReadText(name, trial.refusal, trial.readFailed);
+  return true;
+}
+
 bool Workbench::refusesLoading(const std::string& fullName) {
-  const platform::OpenRefusal why = platform::checkReadable(fullName);
-  if (!isRefusal(why)) return false;
-  showMessage(screen_, colours_, cannotReadText(fullName, why, false) + " hit any key ...");
+  std::string message;
+  if (!cannotLoad(fullName, &message)) return false;
+  showMessage(screen_, colours_, message + " hit any key ...");
   waitForAnyKey(screen_);
   return true;
 }
@@ -103,13 +114,9 @@ std::string Workbench::promptFileName(std::string_view title, bool* refused, boo
   // " + , ; < = > [ ] |: a typed name holding one would name another file
   // than the one typed, so it is refused like a name that cannot be created.
   const bool cut = platform::typedNamePart(name).size() < name.size();
-  if (!cut && purpose == NameFor::kLoading) {
-    if (const platform::OpenRefusal why = platform::checkReadable(name); isRefusal(why)) {
-      showMessage(screen_, colours_, cannotReadText(name, why, false) + " hit any key ...");
-      waitForAnyKey(screen_);
-      if (refused) *refused = true;
-      return {};
-    }
+  if (!cut && purpose == NameFor::kLoading && refusesLoading(name)) {
+    if (refused) *refused = true;
+    return {};
   }
   if (cut || !platform::fileExists(name)) {
     if (cut || !platform::nameIsUsable(name)) {

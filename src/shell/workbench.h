@@ -224,6 +224,9 @@ class Workbench {
   // A file that exists but cannot be read is not loaded: the reason is
   // shown, a key awaited, and true returned; the text stays.
   bool refusesLoading(const std::string& fullName);
+  // True, with the message's text, when `name` exists but cannot be read:
+  // no regular file, no permission, or a read that fails.
+  bool cannotLoad(const std::string& name, std::string* message);
   // When the text is modified, asks whether to save it first and saves if
   // so. False when that save failed: the text must then stay in the editor.
   bool offerSaveFirst();

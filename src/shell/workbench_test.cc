@@ -524,6 +524,8 @@ TEST_P(Unreadable, IsRefusedWithItsReasonWithoutBlocking) {
   ASSERT_EQ(::mkfifo(full("pipe.asm").c_str(), 0644), 0);
   fs::create_directory(dir_ / "sub.asm");
   fs::create_symlink("/dev/null", dir_ / "null.asm");
+  // Opens as a regular file, then fails its first read.
+  fs::create_symlink("/proc/self/mem", dir_ / "mem.asm");
   const bool atStartUp = std::string(c.script).empty();
   const std::string shown = atStartUp ? full(c.shownName) : c.shownName;
   const std::string message = "Cannot read file " + shown + ": " + c.reason;
@@ -554,7 +556,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"F3Fifo", "x<F3>npipe<Enter>q<^K><^D>", "first.asm", "pipe.asm", "is a FIFO"},
         UnreadableCase{"F3Directory", "x<F3>nsub.asm<Enter>q<^K><^D>", "first.asm", "sub.asm",
                        "is a directory"},
-        UnreadableCase{"F3Device", "x<F3>nnull<Enter>q<^K><^D>", "first.asm", "null.asm", "is a device"}),
+        UnreadableCase{"F3Device", "x<F3>nnull<Enter>q<^K><^D>", "first.asm", "null.asm", "is a device"},
+        // Found before the text is given up for it: the program goes on.
+        UnreadableCase{"F3ReadFails", "x<F3>nmem<Enter>q<^K><^D>", "first.asm", "mem.asm", "a read failed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Ctrl-F3 and Directory look before they offer to save or load: here the
