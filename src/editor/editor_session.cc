@@ -151,8 +151,10 @@ int saveResultFor(platform::SaveStep step) {
 
 }  // namespace
 
-int save(EditorSession& session, bool makeBackup, std::string* failedFile) {
+int save(EditorSession& session, bool makeBackup, std::string* failedFile,
+         platform::OpenRefusal* notRegular) {
   if (failedFile) *failedFile = session.storedFileName;
+  if (notRegular) *notRegular = platform::OpenRefusal::kNone;
   if (!session.text.bytes) return kCreateFailed;
   // A file that already has the backup's name (X.BAK) gets no backup of its
   // own: the safe save leaves it out.
@@ -162,6 +164,7 @@ int save(EditorSession& session, bool makeBackup, std::string* failedFile) {
   if (!platform::saveFile(*session.files, session.storedFileName, bytes,
                           makeBackup ? &platform::backupName : nullptr, &failure, &saved)) {
     if (failedFile && !failure.file.empty()) *failedFile = failure.file;
+    if (notRegular && failure.step == platform::SaveStep::kNotRegular) *notRegular = failure.kind;
     return saveResultFor(failure.step);
   }
   session.flags &= static_cast<std::uint16_t>(~kModified);

@@ -209,8 +209,11 @@ void setFileName(EditorSession& session, std::string_view fullName);
 // backup step, and for a name held by a directory, FIFO or device),
 // kWriteFailed (short write or failed sync) or kCloseFailed. On failure the
 // file and its backup are as they were, and *failedFile (may be null)
-// names the file that could not be made: the file or its backup.
-int save(EditorSession& session, bool makeBackup, std::string* failedFile = nullptr);
+// names the file that could not be made: the file or its backup;
+// *notRegular (may be null) says what held the name when that was no
+// regular file (kNone otherwise).
+int save(EditorSession& session, bool makeBackup, std::string* failedFile = nullptr,
+         platform::OpenRefusal* notRegular = nullptr);
 
 // True when the text holds only the first part of the file under its name:
 // the last load was kTruncated, and no other name has been given since.

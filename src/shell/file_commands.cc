@@ -174,10 +174,12 @@ bool Workbench::reportLoadResult(int code, std::string_view name) {
   }
 }
 
-void Workbench::reportSaveResult(int code, std::string_view name) {
+void Workbench::reportSaveResult(int code, std::string_view name, platform::OpenRefusal notRegular) {
   const char* text = saveErrorText(code);
   if (!text) return;
-  showMessage(screen_, colours_, std::string(text) + std::string(name) + " Hit any key ...");
+  // A FIFO, device or directory holding the name is said.
+  const std::string why = isRefusal(notRegular) ? ": " + std::string(platform::describeRefusal(notRegular)) : "";
+  showMessage(screen_, colours_, std::string(text) + std::string(name) + why + " Hit any key ...");
   waitForAnyKey(screen_);
 }
 
@@ -191,8 +193,9 @@ int Workbench::saveWithBackupAndReport() {
   if (editor::truncatedAtLoad(session_) && !askYesNo(screen_, colours_, kTruncatedSave))
     return kSaveDeclined;
   std::string failed;
-  const int code = editor::save(session_, true, &failed);
-  reportSaveResult(code, failed);
+  platform::OpenRefusal notRegular = platform::OpenRefusal::kNone;
+  const int code = editor::save(session_, true, &failed, &notRegular);
+  reportSaveResult(code, failed, notRegular);
   return code;
 }
 
@@ -201,7 +204,20 @@ int Workbench::saveCommand() {
     bool refused = false, empty = false;
     const std::string name = promptFileName(" Save as : ", &refused, &empty);
     if (name.empty()) return refused ? kSaveNameRefused : empty ? kSaveNameEmpty : kSaveEscaped;
+    // A name that could not be saved to is not kept: the text stays
+    // unnamed, as it was, and the next save asks for a name again.
+    const std::string unnamed = editor::fileName(session_);
+    const platform::FileFacts diskState = session_.diskState;
+    const bool diskStateKnown = session_.diskStateKnown, truncated = session_.loadTruncated;
     editor::setFileName(session_, editor::expandFileName(session_, name));
+    const int code = saveWithBackupAndReport();
+    if (code != 0) {
+      editor::setFileName(session_, unnamed);
+      session_.diskState = diskState;
+      session_.diskStateKnown = diskStateKnown;
+      session_.loadTruncated = truncated;
+    }
+    return code;
   }
   return saveWithBackupAndReport();
 }

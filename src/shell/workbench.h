@@ -132,7 +132,8 @@ class Workbench {
   bool loadIntoEditor(std::string_view name, bool wholeName = false);
   // False when the program has ended (an illegal name).
   bool reportLoadResult(int code, std::string_view name);
-  void reportSaveResult(int code, std::string_view name);
+  void reportSaveResult(int code, std::string_view name,
+                        platform::OpenRefusal notRegular = platform::OpenRefusal::kNone);
   // Save: asks " Save as : " for the unnamed text first. Returns the
   // save's result code (0 saved, 1..3 failed and reported), kSaveEscaped
   // when the user escaped the Save-as prompt, kSaveNameRefused when the

@@ -372,6 +372,60 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFailureCase{"CtrlF3Yes", "x<Ctrl-F3>y<F9><F5>n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A save never writes into a FIFO, a device or a directory: the message
+// says what holds the name. A name typed at Save as that could not be
+// saved to does not become the text's name, so the next F2 asks again and
+// the text can still be saved elsewhere.
+struct SpecialNameCase {
+  const char* name;
+  const char* startup;  // nullptr: the unnamed text
+  const char* script;
+  const char* shownName;  // in the message (relative to the directory)
+  const char* reason;
+  const char* savedAs;  // where the text ends up
+  const char* saved;    // and its bytes
+};
+void PrintTo(const SpecialNameCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveToSpecialName : public WorkbenchTest, public ::testing::WithParamInterface<SpecialNameCase> {};
+
+TEST_P(SaveToSpecialName, IsRefusedSayingWhy) {
+  const SpecialNameCase& c = GetParam();
+  write("prog.asm", "old\n");
+  ASSERT_EQ(::mkfifo(full("pipe.asm").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", dir_ / "null.asm");
+  const std::string message =
+      "Unable to create output file " + (c.shownName[0] == '/' ? std::string(c.shownName) : full(c.shownName)) +
+      ": " + c.reason + " Hit any key ...";
+  const int result = platform::testing::runInChild([&] {
+    backend.beforeKey = [&](int index) {
+      if (index != 1 || !c.startup) return;  // after the x: the file becomes a FIFO
+      fs::remove(dir_ / c.startup);
+      ::mkfifo(full(c.startup).c_str(), 0644);
+    };
+    const int code = c.startup ? runWith(std::string(c.startup), c.script) : runWith(std::nullopt, c.script);
+    if (code != 0 || !backend.exhausted()) return 1;
+    if (framesShowing(fitMessage(message)) != 1) return 2;
+    return read(c.savedAs) == c.saved ? 0 : 3;
+  });
+  EXPECT_EQ(result, 0) << "-1: it hung or aborted";
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.asm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveToSpecialName,
+    ::testing::Values(
+        // Asked first: the file changed on disk. The text goes out as a block.
+        SpecialNameCase{"FileBecameAFifo", "prog.asm",
+                        "x<F2>yq<Ctrl-PgUp><^K>b<Ctrl-PgDn><^K>k<^K>wother.asm<Enter><F5>n", "prog.asm",
+                        "is a FIFO", "other.asm", "xold\n"},
+        SpecialNameCase{"SaveAsFifo", nullptr, "x<F2>pipe<Enter>q<F2>new<Enter><F5>", "pipe.asm", "is a FIFO",
+                        "new.asm", "x"},
+        // Named through its link: the file that could not be replaced.
+        SpecialNameCase{"SaveAsDevice", nullptr, "x<F2>null<Enter>q<F2>new<Enter><F5>", "/dev/null", "is a device",
+                        "new.asm", "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Another program changed the file since it was loaded: saving over it
 // asks first. N keeps the text in the editor (still modified: F5 asks
 // again), Y saves, and the other change is the backup.
