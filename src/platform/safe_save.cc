@@ -442,6 +442,14 @@ bool ReplacementFile::commit(const std::string& backupName, SaveFailure* failure
     files_.rename(backupTemp, target_);
     return fail(failure, SaveStep::kBackup, backupName, error);
   }
+  // A backup name that was already another name of the same file makes
+  // that rename do nothing: the temporary name is then still there.
+  if (backup) {
+    const FileFacts left = files_.inspect(backupTemp, false);
+    const FileFacts kept = files_.inspect(backupName, false);
+    if (left.exists && kept.exists && left.device == kept.device && left.inode == kept.inode)
+      files_.remove(backupTemp);
+  }
   files_.syncDirectory(std::string(directoryPart(target_)));
   return true;
 }

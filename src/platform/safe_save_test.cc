@@ -70,6 +70,22 @@ TEST_F(SafeSave, SavesWithTheBackupHoldingThePreviousVersion) {
   EXPECT_EQ(names(), (std::set<std::string>{"T.ASM", "T.BAK"}));
 }
 
+// The backup's name is already a second name (hard link) of the file: the
+// rename of the temporary backup over it then changes nothing, and the
+// temporary name must not stay behind.
+TEST_F(SafeSave, ABackupThatIsASecondNameOfTheFileLeavesNoTemporaryName) {
+  put(path("T.ASM"), "one");
+  ASSERT_EQ(::link(path("T.ASM").c_str(), path("T.BAK").c_str()), 0);
+  SaveFailure failure;
+  ASSERT_TRUE(saveFile(realSaveFiles(), path("T.ASM"), "two", backupOf, &failure));
+  EXPECT_EQ(contents(path("T.ASM")), "two");
+  EXPECT_EQ(contents(path("T.BAK")), "one");
+  EXPECT_EQ(names(), (std::set<std::string>{"T.ASM", "T.BAK"}));
+  ASSERT_TRUE(saveFile(realSaveFiles(), path("T.ASM"), "three", backupOf, &failure));
+  EXPECT_EQ(contents(path("T.BAK")), "two");
+  EXPECT_EQ(names(), (std::set<std::string>{"T.ASM", "T.BAK"}));
+}
+
 TEST_F(SafeSave, ANewFileGetsNoBackupAndTheUsualMode) {
   put(path("N.BAK"), "unrelated");
   const mode_t mask = ::umask(022);
