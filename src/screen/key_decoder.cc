@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::size_t kLongestSequence = 64;  // longer escape sequences are noise
+constexpr std::size_t kLongestCommand = 4096;  // the same for a terminal's ESC ] answer
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // Modifier bits of the xterm encoding (parameter - 1).
@@ -201,6 +202,7 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool final) const 
   unsigned char next = static_cast<unsigned char>(s[1]);
   if (next == '[') return decodeCsi(s, final);
   if (next == 'O') return decodeSs3(s, final);
+  if (next == ']') return decodeOsc(s, final);
   if (isDigit(next)) return Step{2, 1, {fKeyForDigit(static_cast<char>(next)), {}}};
   if (isLetter(next)) return Step{2, 1, {Key::extendedKey(altLetterScan(static_cast<char>(next))), {}}};
   if (next == kEsc || next >= 0x80) return Step{1, 1, {Key::character(kEsc), {}}};
@@ -275,6 +277,26 @@ KeyDecoder::Step KeyDecoder::decodeCsi(std::string_view s, bool final) const {
   int name = letterName(finalByte);
   if (name >= 0) return one(named(name, modifiers(p, 1)));
   return none;
+}
+
+KeyDecoder::Step KeyDecoder::decodeOsc(std::string_view s, bool final) const {
+  // s = ESC ] ...: a terminal's answer to a query (ESC ] 11 ; rgb:.. BEL,
+  // ended by BEL or ESC \), which may come late, after a program run from
+  // the shell asked for it. Only a number after ESC ] begins one.
+  const Step typed{2, 2, {Key::character(kEsc), Key::character(']')}};
+  if (s.size() == 2) return final ? typed : Step{};
+  if (!isDigit(static_cast<unsigned char>(s[2]))) return typed;
+  for (std::size_t i = 3; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == 0x07) return Step{i + 1, 0, {}};
+    if (c == kEsc) {
+      if (i + 1 >= s.size()) break;
+      return Step{s[i + 1] == '\\' ? i + 2 : i, 0, {}};
+    }
+  }
+  // Cut off, or too long to be an answer: what came is dropped.
+  if (final || s.size() > kLongestCommand) return Step{s.size(), 0, {}};
+  return {};
 }
 
 KeyDecoder::Step KeyDecoder::decodeSs3(std::string_view s, bool final) const {

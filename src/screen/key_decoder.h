@@ -20,7 +20,8 @@
 // none will: flush(). The decoder knows no time; the caller waits a human
 // window for a held lone Esc (a person typing Esc and then a digit) and
 // only briefly for the rest of a terminal's sequence. A complete sequence
-// that is not known is swallowed, never typed. Bracketed paste (ESC [200~ ..
+// that is not known is swallowed, never typed, and so is a terminal's
+// answer to a query (ESC ] number ... BEL or ESC \\). Bracketed paste (ESC [200~ ..
 // ESC [201~) arrives as pasted character keys (key.h): its bytes, a tab as
 // Tab, a line break (CR LF, CR or LF) as Enter; other control bytes and
 // sequences inside it are dropped. Its ESC [201~ gives Key::pasteEnd().
@@ -87,6 +88,7 @@ class KeyDecoder {
   Step decodeEscape(std::string_view s, bool final) const;
   Step decodeCsi(std::string_view s, bool final) const;
   Step decodeSs3(std::string_view s, bool final) const;
+  Step decodeOsc(std::string_view s, bool final) const;
   Step decodeUtf8(std::string_view s, bool final) const;
   void run(std::vector<Key>& out, bool final);
   // One step inside pasted text; returns bytes used, 0 = need more.

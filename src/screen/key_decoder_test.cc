@@ -63,6 +63,9 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeys) {
       {"linux", "\x1b[1~\x1b[4~\x1b[2~\x1b[3~", "<Home><End><Ins><Del>"},
       // Unknown complete sequences are swallowed, never typed.
       {"any", "a\x1b[99~b\x1b[<0;3;4Mc\x1b[?1;2cd\x1bO~e", "abcde"},
+      // So are a terminal's late answers to colour queries, either ending.
+      {"any", "a\x1b]11;rgb:0000/0000/0000\x07" "b\x1b]10;rgb:ffff/ffff/ffff\x1b\\c", "abc"},
+      {"any", "\x1b]x", "<Esc>]x"},  // no number: Esc and ']' as typed
       // UTF-8 becomes code page 437 where it has the character.
       {"any", "\xc3\xa9\xe2\x94\x82\xc3\xbf", "<x82><xB3><x98>"},
       {"any", "\xe2\x82\xac\xe2\x98\xba", ""},  // euro sign, smiley: not typed
@@ -126,6 +129,8 @@ TEST(KeyDecoder, FlushDecidesWhatAPendingPrefixWas) {
   } cases[] = {
       {"\x1b", "<Esc>"},         // lone Esc after the delay
       {"\x1b[1;5", ""},          // a cut-off sequence is dropped
+      {"\x1b]11;rgb:00", ""},    // so is a cut-off answer
+      {"\x1b]", "<Esc>]"},       // Esc and ']' typed
       {"\xe1", "<Alt-A>"},       // a UTF-8 lead byte alone was a meta key
   };
   for (const auto& c : cases) {
