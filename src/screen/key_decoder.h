@@ -21,7 +21,7 @@
 // window for a held lone Esc (a person typing Esc and then a digit) and
 // only briefly for the rest of a terminal's sequence. A complete sequence
 // that is not known is swallowed, never typed, and so is a terminal's
-// answer to a query (ESC ] number ... BEL or ESC \\). Bracketed paste (ESC [200~ ..
+// answer to a query (ESC ] number ... BEL or ESC \). Bracketed paste (ESC [200~ ..
 // ESC [201~) arrives as pasted character keys (key.h): its bytes, a tab as
 // Tab, a line break (CR LF, CR or LF) as Enter; other control bytes and
 // sequences inside it are dropped. Its ESC [201~ gives Key::pasteEnd().
