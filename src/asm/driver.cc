@@ -269,15 +269,15 @@ bool Run::lineInFull() {
   if (r.expandingMacro || r.lastMacroLine) substituteArguments(r);
   if (f.hasOperation) {
     lookUpTemplate(r);
-    if (r.skipMacroBody) {
-      // Pass 1 only stored the body's lines: of its marker lines only the
-      // closing MACROEND is carried out, so both passes see the same code.
-      if (f.hasOperation && opcodeTemplate(f.templateIndex).kind != kKindMacroEnd) {
-        f.hasOperation = false;
-      }
-    } else if (!f.hasOperation) {
-      startMacroCall(r);
-    }
+    if (!r.skipMacroBody && !f.hasOperation) startMacroCall(r);
+  }
+  if (r.skipMacroBody && (!f.hasOperation || opcodeTemplate(f.templateIndex).kind != kKindMacroEnd)) {
+    // Pass 1 only stored the body's lines: of its marker lines only the
+    // closing MACROEND is carried out, so both passes see the same code.
+    f.hasOperation = false;
+    // Pass 1 ended the body at its first line beginning with $, whatever
+    // follows the $ ($ENDM, $MACROEND NAME): pass 2 ends it there too.
+    if (r.line.normalLength != 0 && r.line.normalText[0] == '$') r.skipMacroBody = false;
   }
   // Pass 1 gave every label the address of its line (an EQU line's label
   // takes a value instead): a label elsewhere now means the passes did

@@ -597,19 +597,20 @@ TEST(Driver, LabelMovedBetweenThePassesIsAPhaseError) {
 }
 
 // The passes can also read different lines from one unchanged text: a
-// macro body that pass 1 ends at a '$' line other than $MACROEND is still
-// skipped in pass 2 up to the $MACROEND, so the NOP between them is code in
-// pass 1 only. Before, the labels after it silently kept pass 1's values.
+// macro defined by a line of an expansion reads its body from the source
+// below the call in pass 1, while pass 2 passes over the rest of the
+// expansion, so the NOP after the inner MACRO line is code in pass 1 only.
+// Before, the labels after it silently kept pass 1's values.
 TEST(Driver, PassesThatReadDifferentLinesStopAtTheFirstMovedLabel) {
   TempDir dir;
   Options o = listingOnly();
   o.object = true;
-  auto r = assembleLines(dir, {" MACRO M", " NOP", "$ENDM", " NOP", "$MACROEND", "L2 NOP",
-                               " M", "L3 NOP"},
+  auto r = assembleLines(dir, {" MACRO OUTER", " MACRO INNER", " NOP", "$MACROEND", " OUTER",
+                               "$MACROEND", "L2 NOP", "L3 NOP"},
                          o);
   EXPECT_EQ(r.outcome.failed, 1);
   EXPECT_EQ(r.errorSource(), "!");
-  EXPECT_EQ(r.outcome.errorLine, 6);
+  EXPECT_EQ(r.outcome.errorLine, 7);
   EXPECT_EQ(r.outcome.message, "Phase error at label L2.");
   const std::vector<std::string> lines = listingLines(dir);
   ASSERT_GE(lines.size(), 2u);

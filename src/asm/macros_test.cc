@@ -140,7 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
         ok({" INCLUDE 'OPEN.ASM'", " DB 2", " M", "$MACROEND", " DB 3"}, B{1, 2, 3}),
         // A macro called on the last line of a file included on the last
         // line of the text is expanded.
-        ok({" MACRO M", " DB 7", "$MACROEND", " INCLUDE 'CALL.ASM'"}, B{1, 7})));
+        ok({" MACRO M", " DB 7", "$MACROEND", " INCLUDE 'CALL.ASM'"}, B{1, 7}),
+        // Any line beginning with $ ends the body, in pass 2 as in pass 1:
+        // the lines after it are code, however the $ line goes on.
+        ok({" MACRO M", " DB 5", "$ENDM", " M", "L NOP", " DW L"}, B{5, 0x01, 0x00, 0x01}),
+        ok({" MACRO M", " DB 5", "$MACROEND M", " M", " DB 6"}, B{5, 6}),
+        ok({" MACRO M", " DB 5", "$", " M", " DB 6"}, B{5, 6}),
+        ok({" MACRO M", " DB 5", "$DB 7", " M", " DB 6"}, B{5, 6})));
 
 TEST(Macros, ArgumentSlotsAndLabelSuffix) {
   auto run = testing::newRunState();
