@@ -3,12 +3,14 @@
 // describes what the program has - every editor command with its keys,
 // every directive, every error message, every workbench key - read from
 // the program's own tables, so that a command added there and not here
-// fails this test.
+// fails this test. The README's key tables are held to the same lists.
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -182,6 +184,107 @@ TEST(ShippedHelp, NamesEveryEditorCommandWithBothItsKeys) {
     }
     EXPECT_TRUE(found) << "command " << i + 1 << ": no line of the editor's topics names "
                        << names.front() << (names.size() > 1 ? " and " + names.back() : "");
+  }
+}
+
+// The other way round: every row of the editor's key tables names keys
+// the editor has, and the key of the cursor pad and the WordStar key of
+// one row are bindings of the same command.
+TEST(ShippedHelp, EveryKeyRowOfTheEditorTopicsIsOneCommand) {
+  const editor::CommandTable& table = editor::standardCommandTable();
+  const std::vector<std::string> primary = entries(table.primary);
+  const std::vector<std::string> secondary = entries(table.secondary);
+  std::map<std::string, std::size_t> command;  // key name -> command index
+  for (std::size_t i = 0; i < primary.size(); ++i) {
+    if (!primary[i].empty()) command.emplace(keyName(primary[i], true), i);
+    if (i < secondary.size() && !secondary[i].empty()) command.emplace(keyName(secondary[i], false), i);
+  }
+  ASSERT_GE(command.size(), 60u);  // the lists were read
+  int rows = 0;
+  for (const auto& t : shippedDocument().topics) {
+    if (t.title.rfind("Editor", 0) != 0) continue;
+    for (const std::string& l : t.lines) {
+      // A row: two blanks, then fields apart by two blanks or more.
+      if (l.size() < 3 || l.compare(0, 2, "  ") != 0 || l[2] == ' ') continue;
+      std::vector<std::string> fields;
+      for (std::size_t at = 2; at < l.size();) {
+        std::size_t end = l.find("  ", at);
+        if (end == std::string::npos) end = l.size();
+        fields.push_back(l.substr(at, end - at));
+        at = l.find_first_not_of(' ', end);
+        if (at == std::string::npos) break;
+      }
+      if (fields.size() < 3 || fields[0] == "Key") continue;
+      ++rows;
+      std::vector<std::size_t> found;
+      for (std::size_t f = 0; f < 2; ++f) {
+        const std::string& name = fields[f];
+        if (name == "-" || name.front() == '(') continue;  // none, or a key the workbench takes
+        const auto it = command.find(name);
+        EXPECT_NE(it, command.end()) << t.title << ": the editor has no key " << name << " (" << l << ")";
+        if (it != command.end()) found.push_back(it->second);
+      }
+      if (found.size() == 2) {
+        EXPECT_EQ(found[0], found[1]) << t.title << ": " << l;
+      }
+    }
+  }
+  EXPECT_GE(rows, 50);
+}
+
+// The README's tables of keys name only keys the program has: those of
+// the editor's table under "In the editor", those of the editor or the
+// workbench under "Keys".
+std::string readmeSection(const std::string& heading) {
+  std::ifstream in(std::string(VORN_SOURCE_DIR) + "/README.md");
+  std::string line, section;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("#", 0) == 0) {
+      if (inside) break;
+      inside = line == heading;
+      continue;
+    }
+    if (inside) section += line + "\n";
+  }
+  return section;
+}
+
+TEST(ShippedReadme, KeyTablesNameKeysTheProgramHas) {
+  const editor::CommandTable& table = editor::standardCommandTable();
+  std::set<std::string> editorKeys, workbenchKeys;
+  for (const std::string_view list : {table.primary, table.secondary}) {
+    const bool primary = list == table.primary;
+    for (const std::string& e : entries(list))
+      if (!e.empty()) editorKeys.insert(keyName(e, primary));
+  }
+  for (const std::string& e : entries(shellExitKeys()))
+    if (e.size() == 2) workbenchKeys.insert(scanName(static_cast<std::uint8_t>(e[1])));
+  ASSERT_GE(editorKeys.size(), 60u);
+  ASSERT_GE(workbenchKeys.size(), 9u);
+  // A key as the README writes it: Ctrl-Q S (Ctrl-K Ctrl-D for Ctrl-K D),
+  // F1, Alt-X, Ctrl-F3, or a pad key in brackets after its WordStar key.
+  const std::regex key(R"(Ctrl-[A-Z](?: (?:Ctrl-)?[A-Z0-9](?![A-Za-z0-9]))?|Ctrl-F[0-9]+|Alt-[A-Z]|\bF[0-9]+\b|\((Ins|Del)\))");
+  const struct {
+    const char* heading;
+    bool workbenchToo;
+  } sections[] = {{"### In the editor", false}, {"## Keys", true}};
+  for (const auto& section : sections) {
+    const std::string text = readmeSection(section.heading);
+    int named = 0;
+    std::istringstream rows(text);
+    for (std::string row; std::getline(rows, row);) {
+      if (row.rfind("| ", 0) != 0 || row.rfind("| Key", 0) == 0) continue;
+      const std::string cell = row.substr(2, row.find(" |", 1) - 2);
+      for (std::sregex_iterator m(cell.begin(), cell.end(), key), end; m != end; ++m) {
+        std::string name = (*m)[1].matched ? (*m)[1].str() : m->str();
+        if (name.size() == 13 && name.compare(7, 5, "Ctrl-") == 0) name.erase(7, 5);
+        ++named;
+        const bool known = editorKeys.count(name) || (section.workbenchToo && workbenchKeys.count(name));
+        EXPECT_TRUE(known) << section.heading << ": the program has no key " << name << " (" << row << ")";
+      }
+    }
+    EXPECT_GE(named, 10) << section.heading;
   }
 }
 
