@@ -450,6 +450,53 @@ TEST_F(OutputFileMessages, AreExplainedAsTheyAreShown) {
   }
 }
 
+// The listing line the help shows as an example is the line the assembler
+// writes for it, with the cycle column on: the source line and its number
+// are taken from the example, the address from its first field.
+TEST(ShippedHelp, ShowsAListingLineAsTheAssemblerWritesIt) {
+  std::vector<std::string> topic;
+  for (const auto& t : shippedDocument().topics)
+    if (t.title == "Listing and object files") topic = t.lines;
+  std::string example;
+  for (std::size_t i = 1; i < topic.size(); ++i)
+    if (topic[i].rfind("   address, cycles", 0) == 0) example = topic[i - 1].substr(2);  // the help's indent
+  ASSERT_FALSE(example.empty());
+  std::istringstream fields(example);
+  std::string address, cycles, code;
+  int number = 0;
+  fields >> address >> cycles >> code >> number;
+  std::string source;
+  std::getline(fields, source);
+  ASSERT_EQ(source.rfind("  ", 0), 0u) << example;  // two blanks after the line number
+  source.erase(0, 2);
+  ASSERT_GT(number, 2) << example;
+  // COUNT, the operand, gets the value that makes the example's code.
+  std::string text = "COUNT EQU $" + code.substr(2) + "\r\n ORG $" + address + "\r\n";
+  for (int line = 3; line < number; ++line) text += "*\r\n";
+  text += source + "\r\n";
+
+  char pattern[] = "/tmp/vorn-help-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  asm_::AssemblyOptions options;
+  options.listingOn = true;
+  options.cycleCounterOn = true;
+  asm_::AssemblyOutcome outcome;
+  asm_::assemble(dir + "/NAME.asm", text + "\x1A", options, outcome);
+  EXPECT_EQ(outcome.failed, 0) << outcome.message;
+  std::ifstream in(dir + "/NAME.lst", std::ios::binary);
+  std::string listed;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() >= source.size() && l.compare(l.size() - source.size(), source.size(), source) == 0 &&
+        l.find(address) != std::string::npos)
+      listed = l;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  EXPECT_EQ(example, listed);
+}
+
 // The lines the communication window writes of its own stand quoted in
 // its topic, with what they mean.
 TEST(ShippedHelp, ExplainsTheCommunicationWindowsOwnLines) {
