@@ -335,8 +335,9 @@ TEST(ShippedHelp, ExplainsEveryErrorMessageOfTheAssembler) {
   EXPECT_GE(messages, 15);
 }
 
-// The data directives' topic gives the number of values a line holds and
-// the error a line with more stops at, as the assembler has them.
+// The data directives' topic gives the number of values and of bytes a
+// line holds and the error a line with more stops at, as the assembler has
+// them.
 TEST(ShippedHelp, GivesTheValuesADataLineHolds) {
   std::string topic;
   for (const auto& t : shippedDocument().topics)
@@ -353,6 +354,26 @@ TEST(ShippedHelp, GivesTheValuesADataLineHolds) {
     asm_::assemble("/nowhere/NAME.asm", line + "\x1A", asm_::AssemblyOptions{}, outcome);
     EXPECT_EQ(outcome.failed, values > asm_::kMaxOperands ? 1 : 0) << values;
     EXPECT_EQ(outcome.message, values > asm_::kMaxOperands ? message : "") << values;
+  }
+  // The bytes a line gives, which a long text reaches before the values.
+  EXPECT_NE(topic.find("up to " + std::to_string(asm_::kLineCodeCapacity) + " bytes"), std::string::npos);
+  const struct {
+    const char* directive;
+    int characters;  // of the quoted text
+    int bytes;       // it gives: DW ends an odd number with a 0
+  } texts[] = {
+      {"DB", asm_::kLineCodeCapacity, asm_::kLineCodeCapacity},
+      {"DB", asm_::kLineCodeCapacity + 1, asm_::kLineCodeCapacity + 1},
+      {"DW", asm_::kLineCodeCapacity - 1, asm_::kLineCodeCapacity},
+      {"DW", asm_::kLineCodeCapacity + 1, asm_::kLineCodeCapacity + 2},
+  };
+  for (const auto& t : texts) {
+    const std::string line = std::string(" ") + t.directive + " '" + std::string(t.characters, 'A') + "'";
+    asm_::AssemblyOutcome outcome;
+    asm_::assemble("/nowhere/NAME.asm", line + "\x1A", asm_::AssemblyOptions{}, outcome);
+    const bool tooMany = t.bytes > asm_::kLineCodeCapacity;
+    EXPECT_EQ(outcome.failed, tooMany ? 1 : 0) << t.directive << " " << t.characters;
+    EXPECT_EQ(outcome.message, tooMany ? message : "") << t.directive << " " << t.characters;
   }
 }
 
