@@ -3,10 +3,12 @@
 // describes what the program has - every editor command with its keys,
 // every directive, every error message, every workbench key - read from
 // the program's own tables, so that a command added there and not here
-// fails this test. The README's key tables are held to the same lists.
+// fails this test. The README's key tables are held to the same lists,
+// and its examples of source to what the assembler makes of them.
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -286,6 +288,93 @@ TEST(ShippedReadme, KeyTablesNameKeysTheProgramHas) {
     }
     EXPECT_GE(named, 10) << section.heading;
   }
+}
+
+// The bytes an assembly of `text` puts into its S-record file, by address;
+// `failed` and `message` as the run reports them.
+struct Assembled {
+  int failed = 0;
+  std::string message;
+  std::map<unsigned, unsigned> bytes;
+};
+Assembled assembleText(const std::string& text) {
+  Assembled result;
+  char pattern[] = "/tmp/vorn-readme-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) {
+    ADD_FAILURE() << "mkdtemp";
+    return result;
+  }
+  const std::string dir = pattern;
+  asm_::AssemblyOptions options;
+  options.objectOn = true;
+  options.objectKind = 's';
+  asm_::AssemblyOutcome outcome;
+  asm_::assemble(dir + "/NAME.asm", text + "\x1A", options, outcome);
+  result.failed = outcome.failed;
+  result.message = outcome.message;
+  std::ifstream in(dir + "/NAME.s19");
+  for (std::string record; std::getline(in, record);) {
+    if (record.rfind("S1", 0) != 0) continue;
+    const unsigned count = std::stoul(record.substr(2, 2), nullptr, 16);
+    const unsigned address = std::stoul(record.substr(4, 4), nullptr, 16);
+    for (unsigned i = 0; i + 3 < count; ++i)
+      result.bytes[address + i] = std::stoul(record.substr(8 + 2 * i, 2), nullptr, 16);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return result;
+}
+
+// What the README's "Source format" says a piece of source does, it does:
+// the macro example assembles to its body with the call's operands, every
+// "`{...}` is $NN" has that value, and every line it calls an unrecognized
+// or unknown operation is refused as one.
+TEST(ShippedReadme, SourceFormatExamplesDoWhatTheTextSays) {
+  const std::string section = readmeSection("## Source format");
+  ASSERT_FALSE(section.empty());
+  const std::string unrecognized(asm_::fatalStateText(asm_::kFatalUnrecognized));
+
+  // The indented block, its four blanks taken off.
+  std::string block;
+  std::istringstream lines(section);
+  for (std::string l; std::getline(lines, l);)
+    if (l.rfind("    ", 0) == 0) block += l.substr(4) + "\r\n";
+  ASSERT_NE(block.find("MACRO"), std::string::npos) << block;
+  const Assembled macro = assembleText(block);
+  EXPECT_EQ(macro.failed, 0) << macro.message;
+  const std::map<unsigned, unsigned> expanded = {{0, 0x86}, {1, 0x01}, {2, 0x8B}, {3, 0x02}};  // LDAA #1, ADDA #2
+  EXPECT_EQ(macro.bytes, expanded);
+
+  // The text flows over lines: read it as one.
+  std::string prose = section;
+  std::replace(prose.begin(), prose.end(), '\n', ' ');
+  prose = std::regex_replace(prose, std::regex(" +"), " ");
+  std::string definitions;
+  const std::regex equ("`([A-Z]+ EQU [^`]+)`");
+  for (std::sregex_iterator m(prose.begin(), prose.end(), equ), end; m != end; ++m)
+    definitions += (*m)[1].str() + "\r\n";
+  int values = 0;
+  const std::regex value("`(\\{[^`]+\\})` is \\$([0-9A-F]+)");
+  for (std::sregex_iterator m(prose.begin(), prose.end(), value), end; m != end; ++m) {
+    ++values;
+    const Assembled a = assembleText(definitions + " DW " + (*m)[1].str() + "\r\n");
+    EXPECT_EQ(a.failed, 0) << (*m)[1] << ": " << a.message;
+    const unsigned want = std::stoul((*m)[2].str(), nullptr, 16);
+    const unsigned got = a.bytes.count(0) && a.bytes.count(1) ? a.bytes.at(0) << 8 | a.bytes.at(1) : 0x10000;
+    EXPECT_EQ(got, want) << (*m)[1];
+  }
+  EXPECT_GE(values, 2);
+  int refused = 0;
+  const std::regex operation(
+      "`([^`]+)`(?: written in column 1 is the label `[^`]+`)?[^`.]* (?:an unrecognized|an unknown) operation");
+  for (std::sregex_iterator m(prose.begin(), prose.end(), operation), end; m != end; ++m) {
+    ++refused;
+    const bool column1 = m->str().find("written in column 1") != std::string::npos;
+    const Assembled a = assembleText("TABLE DB 1\r\n" + std::string(column1 ? "" : " ") + (*m)[1].str() + "\r\n");
+    EXPECT_EQ(a.failed, 1) << (*m)[1];
+    EXPECT_EQ(a.message, unrecognized) << (*m)[1];
+  }
+  EXPECT_GE(refused, 3);
 }
 
 TEST(ShippedHelp, ShowsEveryDirective) {
