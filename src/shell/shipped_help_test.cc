@@ -30,6 +30,7 @@
 #include "platform/child_process_guard.h"
 #include "screen/headless_backend.h"
 #include "screen/help_file.h"
+#include "shell/batch_assemble.h"
 #include "shell/help_command.h"
 #include "shell/workbench.h"
 
@@ -605,6 +606,44 @@ TEST(ShippedHelp, ShowsAListingLineAsTheAssemblerWritesIt) {
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   EXPECT_EQ(example, listed);
+}
+
+// The batch mode's command line as the help writes it, read with either
+// side of each "|" and every bracket filled in, is one the program takes.
+TEST(ShippedHelp, GivesTheBatchCommandLineTheProgramTakes) {
+  std::vector<std::string> topic;
+  for (const auto& t : shippedDocument().topics)
+    if (t.title == "Assembling (F4)") topic = t.lines;
+  std::string synopsis;
+  for (std::size_t i = 0; i < topic.size(); ++i) {
+    if (topic[i].rfind("  vorn --assemble ", 0) != 0) continue;
+    for (std::size_t j = i; j < topic.size() && topic[j].rfind("  ", 0) == 0; ++j) synopsis += topic[j] + " ";
+  }
+  ASSERT_FALSE(synopsis.empty());
+  std::replace(synopsis.begin(), synopsis.end(), '[', ' ');
+  std::replace(synopsis.begin(), synopsis.end(), ']', ' ');
+  std::vector<std::string> words;
+  std::istringstream in(synopsis);
+  for (std::string w; in >> w;) words.push_back(w);
+  ASSERT_GE(words.size(), 3u);
+  ASSERT_EQ(words[0], "vorn");
+  ASSERT_EQ(words[1], "--assemble");
+  for (const bool left : {true, false}) {
+    std::vector<std::string> args;
+    for (std::size_t i = 2; i < words.size(); ++i) {
+      if (i + 1 < words.size() && words[i + 1] == "|") {
+        args.push_back(left ? words[i] : words[i + 2]);
+        i += 2;
+        continue;
+      }
+      args.push_back(words[i] == "FILE" ? "NAME.asm" : words[i]);
+    }
+    BatchRequest request;
+    std::string error;
+    EXPECT_TRUE(parseBatchRequest(args, request, error)) << synopsis << ": " << error;
+    EXPECT_TRUE(request.listing && request.cycles && request.macros && request.includes && request.object)
+        << synopsis;
+  }
 }
 
 // The lines the communication window writes of its own stand quoted in
