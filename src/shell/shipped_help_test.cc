@@ -378,6 +378,41 @@ TEST(ShippedReadme, SourceFormatExamplesDoWhatTheTextSays) {
   EXPECT_GE(refused, 3);
 }
 
+// Every value the help gives for a term ("{2+3*4} is 14", "R3F is $003F",
+// "DB !300 gives $2C") is the one the assembler makes of it.
+TEST(ShippedHelp, ValuesItGivesAreTheAssemblers) {
+  std::string text;
+  for (const auto& t : shippedDocument().topics)
+    for (const std::string& l : t.lines) text += l + " ";
+  text = std::regex_replace(text, std::regex(" +"), " ");
+  const struct {
+    const char* pattern;  // group 1 the line's operation and operand, 2 the value
+    bool byte;
+  } forms[] = {
+      {R"(((?:\{[^ ]+\}|\b[RP][0-9A-F]{2}\b|'A'|"A")) (?:is|are) (-?[0-9]+\b|\$[0-9A-F]+))", false},
+      {R"(\b(DB [^ ]+) gives (\$[0-9A-F]+))", true},
+  };
+  int values = 0;
+  for (const auto& form : forms) {
+    const std::regex r(form.pattern);
+    for (std::sregex_iterator m(text.begin(), text.end(), r), end; m != end; ++m) {
+      ++values;
+      const std::string term = (*m)[1].str(), given = (*m)[2].str();
+      const long number = given[0] == '$' ? std::stol(given.substr(1), nullptr, 16) : std::stol(given);
+      const unsigned want = static_cast<unsigned>(number) & (form.byte ? 0xFFu : 0xFFFFu);
+      // A term as the 16-bit operand of LDX # (CE, high, low): there a
+      // quoted character is its code, not a text of bytes as under DW.
+      const Assembled a = assembleText((form.byte ? " " : " LDX #") + term + "\r\n");
+      EXPECT_EQ(a.failed, 0) << term << ": " << a.message;
+      unsigned got = 0x10000;
+      if (form.byte && a.bytes.count(0)) got = a.bytes.at(0);
+      if (!form.byte && a.bytes.count(1) && a.bytes.count(2)) got = a.bytes.at(1) << 8 | a.bytes.at(2);
+      EXPECT_EQ(got, want) << term << " is " << given;
+    }
+  }
+  EXPECT_GE(values, 8);
+}
+
 TEST(ShippedHelp, ShowsEveryDirective) {
   const std::vector<HelpLine> lines = allLines(shippedDocument());
   std::set<std::string> directives;
