@@ -58,6 +58,68 @@ std::string shortenMiddle(std::string_view text, std::size_t width) {
   return out;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `text`
+// (overlong forms, surrogates and code points past U+10FFFF are not), or
+// 0; *codePoint receives its value.
+std::size_t utf8SequenceAt(std::string_view text, char32_t* codePoint) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length;
+  char32_t value;
+  char32_t least;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (byte(i) & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  *codePoint = value;
+  return length;
+}
+
+}  // namespace
+
+std::string terminalSafe(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  const auto escape = [&](unsigned char b) {
+    out += "\\x";
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
+  };
+  while (!text.empty()) {
+    const unsigned char b = static_cast<unsigned char>(text.front());
+    if (b >= 0x20 && b < 0x7F) {
+      out += text.front();
+      text.remove_prefix(1);
+      continue;
+    }
+    char32_t codePoint = 0;
+    const std::size_t length = b >= 0x80 ? utf8SequenceAt(text, &codePoint) : 0;
+    if (length == 0 || (codePoint >= 0x80 && codePoint <= 0x9F)) {
+      const std::size_t taken = length == 0 ? 1 : length;
+      for (std::size_t i = 0; i < taken; ++i) escape(static_cast<unsigned char>(text[i]));
+      text.remove_prefix(taken);
+      continue;
+    }
+    out += text.substr(0, length);
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
 std::string decimal(long value) { return std::to_string(value); }
 
 std::string decimal(long value, std::size_t width) { return padLeft(std::to_string(value), width); }

@@ -23,6 +23,11 @@ std::string lowerCase(std::string_view text);
 // Shortens `text` to at most `width` characters by putting "..." in place
 // of its middle (path names in fixed-size boxes); shorter texts unchanged.
 std::string shortenMiddle(std::string_view text, std::size_t width);
+// `text` made fit for a terminal's standard output or error: well-formed
+// UTF-8 stays as it is; control characters (C0, DEL and C1, raw or as
+// UTF-8) and bytes that are no UTF-8 become "\xHH", so that a name read
+// from a file cannot send the terminal a command.
+std::string terminalSafe(std::string_view text);
 
 // Decimal text without leading zeros or blanks: -12 -> "-12".
 std::string decimal(long value);

@@ -33,6 +33,34 @@ TEST(TextHelpers, CaseAndShortening) {
   EXPECT_EQ(shortenMiddle("short", 12), "short");
 }
 
+// A name that came from a file reaches the terminal's standard error in
+// the batch diagnostics: nothing in it may act as a terminal command.
+TEST(TextHelpers, TerminalSafeTextCarriesNoControlCharacters) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"plain name.asm", "plain name.asm"},
+      {"", ""},
+      {"a\x1b]0;title\x07" "b", "a\\x1B]0;title\\x07b"},
+      {"\x1b[2J", "\\x1B[2J"},
+      {"tab\there\r\n", "tab\\x09here\\x0D\\x0A"},
+      {"del\x7f", "del\\x7F"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      // UTF-8 letters stay; C1 controls, raw or encoded, do not.
+      {"caf\xc3\xa9 \xe2\x94\x80 \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x94\x80 \xf0\x9f\x98\x80"},
+      {"\x9b" "31m", "\\x9B31m"},
+      {"\xc2\x9b" "31m", "\\xC2\\x9B31m"},
+      {"\xc2\xa0", "\xc2\xa0"},
+      // No UTF-8: a code page 437 letter, a cut sequence, an overlong
+      // ESC, a surrogate.
+      {"\x82t\xc3", "\\x82t\\xC3"},
+      {"\xc0\x9b", "\\xC0\\x9B"},
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(terminalSafe(c.in), c.out) << c.in;
+}
+
 TEST(TextHelpers, NumbersBothWays) {
   EXPECT_EQ(decimal(0), "0");
   EXPECT_EQ(decimal(-12), "-12");

@@ -9,6 +9,7 @@
 #include "editor/file_access.h"
 #include "editor/text_file.h"
 #include "platform/file_names.h"
+#include "platform/text_helpers.h"
 #include "shell/program_arguments.h"
 
 namespace vorn::shell {
@@ -17,7 +18,7 @@ namespace {
 constexpr char kEndMark = 0x1A;
 
 int usageError(const std::string& error) {
-  std::fprintf(stderr, "vorn: %s\n%s\n", error.c_str(), usageLine().c_str());
+  std::fprintf(stderr, "vorn: %s\n%s\n", platform::terminalSafe(error).c_str(), usageLine().c_str());
   return 2;
 }
 
@@ -119,14 +120,15 @@ int runBatchAssemble(const std::vector<std::string>& args) {
   editor::LoadedText loaded =
       editor::readTextFile(editor::realFileAccess(), fullName, editor::kStandardTextLimit);
   if (loaded.result == editor::kOpenFailed) {
-    std::fprintf(stderr, "vorn: %s: %s\n", shownName.c_str(), readFailure(loaded).c_str());
+    std::fprintf(stderr, "vorn: %s: %s\n", platform::terminalSafe(shownName).c_str(),
+                 readFailure(loaded).c_str());
     return 1;
   }
   if (loaded.result == editor::kTruncated) {
     // The workbench would assemble the first part only; a batch run must
     // not report that as a success.
     std::fprintf(stderr, "vorn: %s: too long for the editor text (at most %zu bytes)\n",
-                 shownName.c_str(), editor::kStandardTextLimit);
+                 platform::terminalSafe(shownName).c_str(), editor::kStandardTextLimit);
     return 1;
   }
   loaded.bytes.push_back(kEndMark);
@@ -148,8 +150,10 @@ int runBatchAssemble(const std::vector<std::string>& args) {
     source.assign(outcome.errorSource.data(),
                   strnlen(outcome.errorSource.data(), outcome.errorSource.size()));
   }
-  std::fprintf(stderr, "%s:%u: %s\n", source.c_str(), static_cast<unsigned>(outcome.errorLine),
-               outcome.message.c_str());
+  // The name comes from an INCLUDE line of the source: written as it is,
+  // a name with control characters in it would command the terminal.
+  std::fprintf(stderr, "%s:%u: %s\n", platform::terminalSafe(source).c_str(),
+               static_cast<unsigned>(outcome.errorLine), platform::terminalSafe(outcome.message).c_str());
   return 1;
 }
 

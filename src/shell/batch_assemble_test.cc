@@ -147,6 +147,18 @@ TEST_F(BatchAssembleTest, AnErrorInAnIncludeFileWithALongNameNamesThatFile) {
   EXPECT_EQ(o.err, longName + ":2: Unrecognized operation.\n");
 }
 
+// A source can name an include file whose name holds terminal commands
+// (set the title, clear the screen); the error line on the terminal must
+// show them, not carry them out.
+TEST_F(BatchAssembleTest, AnIncludeNameWithControlCharactersReachesStderrEscaped) {
+  const std::string name = "a\x1b]0;OWNED\x07\x1b[2J\xc2\x9b" "b.inc";
+  writeFile(name, " NOP\n BAD\n");
+  writeFile("main.asm", " NOP\n INCLUDE '" + name + "'\n");
+  const Outcome o = run("main.asm");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err, "a\\x1B]0;OWNED\\x07\\x1B[2J\\xC2\\x9Bb.inc:2: Unrecognized operation.\n");
+}
+
 TEST_F(BatchAssembleTest, LfFilesAndTheEndMarkAreReadAsTheEditorReadsThem) {
   // LF line ends; the second line is the error. Bytes after the end mark
   // are not part of the text.
