@@ -435,6 +435,28 @@ TEST_F(Terminal, SighupKeepsAnExistingCopyAndDoesNotFollowALink) {
       << readFile(dir.path() / "err.txt");
 }
 
+// The name of the copy goes to the terminal on stderr. A name can come from
+// a source (an include file loaded at its error) and hold escape sequences:
+// they are shown escaped, never sent as such.
+TEST_F(Terminal, TheCopysNameOnStderrCarriesNoControlCharacters) {
+  const std::string name = "a\x1b]0;X\x07" "b.asm";
+  writeFile(dir.path() / name, "first line\n");
+  const std::string script = "sh -c 'echo $$ > vorn.pid; exec \"$0\" \"$(printf \"a\\033]0;X\\007b.asm\")\"' " +
+                             shellQuote(kVorn) + " 2> err.txt; echo $? > rc.tmp; mv rc.tmp rc.txt; read x";
+  ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
+  ASSERT_TRUE(tmux->waitForText("first line")) << dump();
+  tmux->type("new ");
+  ASSERT_TRUE(tmux->waitForText("new first line")) << dump();
+  ASSERT_EQ(::kill(readPid(dir.path() / "vorn.pid"), SIGHUP), 0);
+  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  EXPECT_EQ(readFile(dir.path() / (name + ".save")), "new first line\n");
+  const std::string err = readFile(dir.path() / "err.txt");
+  EXPECT_NE(err.find("saved as " + dir.path().string() + "/a\\x1B]0;X\\x07b.asm.save"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x07'), std::string::npos) << err;
+}
+
 // A fatal signal cannot save anything, but the terminal is left as found.
 class FatalSignal : public Terminal, public ::testing::WithParamInterface<EndSignalCase> {};
 

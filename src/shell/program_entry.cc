@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/signals.h"
+#include "platform/text_helpers.h"
 #include "screen/screen.h"
 #include "screen/terminal_backend.h"
 #include "shell/batch_assemble.h"
@@ -19,17 +20,21 @@
 namespace vorn::shell {
 namespace {
 
-// Tells on the standard error where the copy of a modified text went.
+// Tells on the standard error where the copy of a modified text went. The
+// name may have come from a source (an include file loaded at its error):
+// its control characters go out escaped, never to the terminal as such.
 void reportEmergencyCopy(bool saved, const std::string& savedAs, const std::string& error,
                          bool elsewhere) {
   if (!saved) {
-    std::fprintf(stderr, "vorn: the modified text could not be saved: %s\n", error.c_str());
+    std::fprintf(stderr, "vorn: the modified text could not be saved: %s\n",
+                 platform::terminalSafe(error).c_str());
   } else if (elsewhere) {
     std::fprintf(stderr,
                  "vorn: the file's directory could not take the modified text; it was saved as %s\n",
-                 savedAs.c_str());
+                 platform::terminalSafe(savedAs).c_str());
   } else if (!savedAs.empty()) {
-    std::fprintf(stderr, "vorn: the modified text was saved as %s\n", savedAs.c_str());
+    std::fprintf(stderr, "vorn: the modified text was saved as %s\n",
+                 platform::terminalSafe(savedAs).c_str());
   }
 }
 
@@ -103,7 +108,7 @@ int runWorkbenchOnTerminal(const std::optional<std::string>& fileName) {
   backend->restore();
   signals.uninstall();
   if (code != 0 && !workbench.fatalMessage().empty())
-    std::fprintf(stderr, "vorn: %s\n", workbench.fatalMessage().c_str());
+    std::fprintf(stderr, "vorn: %s\n", platform::terminalSafe(workbench.fatalMessage()).c_str());
   return code;
 }
 
@@ -129,7 +134,8 @@ int runProgram(const std::vector<std::string>& args, const std::string& version)
     case ProgramArguments::Action::kVersion:
       return printed(versionText(version));
     case ProgramArguments::Action::kUsageError:
-      std::fprintf(stderr, "vorn: %s\n%s\n", parsed.error.c_str(), usageLine().c_str());
+      std::fprintf(stderr, "vorn: %s\n%s\n", platform::terminalSafe(parsed.error).c_str(),
+                   usageLine().c_str());
       return 2;
     case ProgramArguments::Action::kAssemble:
       return runBatchAssemble(parsed.assembleArgs);
