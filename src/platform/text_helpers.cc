@@ -60,35 +60,47 @@ std::string shortenMiddle(std::string_view text, std::size_t width) {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start of `text`
-// (overlong forms, surrogates and code points past U+10FFFF are not), or
-// 0; *codePoint receives its value.
-std::size_t utf8SequenceAt(std::string_view text, char32_t* codePoint) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length;
-  char32_t value;
-  char32_t least;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  *codePoint = value;
-  return length;
-}
+bool isContinuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
 
 }  // namespace
+
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t* i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(*i);
+  if (lead < 0x80) {
+    ++*i;
+    return lead;
+  }
+  int length;
+  char32_t cp;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return std::nullopt;
+  }
+  if (*i + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
+  const unsigned char second = byte(*i + 1);
+  if (second < low || second > high) return std::nullopt;
+  for (int k = 1; k < length; ++k) {
+    const unsigned char b = byte(*i + static_cast<std::size_t>(k));
+    if (!isContinuation(b)) return std::nullopt;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  *i += static_cast<std::size_t>(length);
+  return cp;
+}
 
 std::string terminalSafe(std::string_view text) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -106,16 +118,17 @@ std::string terminalSafe(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    char32_t codePoint = 0;
-    const std::size_t length = b >= 0x80 ? utf8SequenceAt(text, &codePoint) : 0;
-    if (length == 0 || (codePoint >= 0x80 && codePoint <= 0x9F)) {
-      const std::size_t taken = length == 0 ? 1 : length;
+    std::size_t next = 0;
+    const std::optional<char32_t> codePoint = decodeUtf8(text, &next);
+    if (!codePoint || *codePoint < 0xA0) {
+      // A byte that is no UTF-8, or a control character (C0, DEL, C1).
+      const std::size_t taken = codePoint ? next : 1;
       for (std::size_t i = 0; i < taken; ++i) escape(static_cast<unsigned char>(text[i]));
       text.remove_prefix(taken);
       continue;
     }
-    out += text.substr(0, length);
-    text.remove_prefix(length);
+    out += text.substr(0, next);
+    text.remove_prefix(next);
   }
   return out;
 }

@@ -23,6 +23,10 @@ std::string lowerCase(std::string_view text);
 // Shortens `text` to at most `width` characters by putting "..." in place
 // of its middle (path names in fixed-size boxes); shorter texts unchanged.
 std::string shortenMiddle(std::string_view text, std::size_t width);
+// Decodes the UTF-8 sequence at text[*i] and moves *i past it. Nullopt for
+// a malformed sequence (stray continuation byte, overlong form, surrogate,
+// beyond U+10FFFF, cut short), *i then unchanged.
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t* i);
 // `text` made fit for a terminal's standard output or error: well-formed
 // UTF-8 stays as it is; control characters (C0, DEL and C1, raw or as
 // UTF-8) and bytes that are no UTF-8 become "\xHH", so that a name read

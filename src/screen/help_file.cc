@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/regular_file.h"
+#include "platform/text_helpers.h"
 #include "screen/cp437.h"
 
 namespace vorn::screen {
@@ -13,56 +14,13 @@ namespace {
 
 constexpr int kTabStop = 8;
 
-bool isContinuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
-
-// Decodes the UTF-8 sequence at text[*i] and moves *i past it. Nullopt for
-// a malformed sequence (stray continuation byte, overlong form, surrogate,
-// beyond U+10FFFF, cut short).
-std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t* i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(*i);
-  if (lead < 0x80) {
-    ++*i;
-    return lead;
-  }
-  int length;
-  char32_t cp;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return std::nullopt;
-  }
-  if (*i + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
-  const unsigned char second = byte(*i + 1);
-  if (second < low || second > high) return std::nullopt;
-  for (int k = 1; k < length; ++k) {
-    const unsigned char b = byte(*i + static_cast<std::size_t>(k));
-    if (!isContinuation(b)) return std::nullopt;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  *i += static_cast<std::size_t>(length);
-  return cp;
-}
-
 // One line of the file as code page 437 cells, tabs expanded and trailing
 // blanks dropped. False when it holds a character the format refuses.
 bool toCells(std::string_view line, std::string* cells) {
   cells->clear();
   std::size_t i = 0;
   while (i < line.size()) {
-    const std::optional<char32_t> cp = decodeUtf8(line, &i);
+    const std::optional<char32_t> cp = platform::decodeUtf8(line, &i);
     if (!cp) return false;
     if (*cp == '\t') {
       do cells->push_back(' ');
