@@ -446,9 +446,10 @@ bool ReplacementFile::commit(const std::string& backupName, SaveFailure* failure
   // that rename do nothing: the temporary name is then still there.
   if (backup) {
     const FileFacts left = files_.inspect(backupTemp, false);
-    const FileFacts kept = files_.inspect(backupName, false);
-    if (left.exists && kept.exists && left.device == kept.device && left.inode == kept.inode)
-      files_.remove(backupTemp);
+    if (left.exists) {
+      const FileFacts kept = files_.inspect(backupName, false);
+      if (kept.exists && left.device == kept.device && left.inode == kept.inode) files_.remove(backupTemp);
+    }
   }
   files_.syncDirectory(std::string(directoryPart(target_)));
   return true;

@@ -205,15 +205,14 @@ int Workbench::saveCommand() {
     const std::string name = promptFileName(" Save as : ", &refused, &empty);
     if (name.empty()) return refused ? kSaveNameRefused : empty ? kSaveNameEmpty : kSaveEscaped;
     // A name that could not be saved to is not kept: the text stays
-    // unnamed, as it was, and the next save asks for a name again.
+    // unnamed, as it was, and the next save asks for a name again. What
+    // the new name cleared is put back; a failed save changes nothing else.
     const std::string unnamed = editor::fileName(session_);
-    const platform::FileFacts diskState = session_.diskState;
     const bool diskStateKnown = session_.diskStateKnown, truncated = session_.loadTruncated;
     editor::setFileName(session_, editor::expandFileName(session_, name));
     const int code = saveWithBackupAndReport();
     if (code != 0) {
       editor::setFileName(session_, unnamed);
-      session_.diskState = diskState;
       session_.diskStateKnown = diskStateKnown;
       session_.loadTruncated = truncated;
     }
