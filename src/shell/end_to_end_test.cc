@@ -380,17 +380,30 @@ std::string signalScript(const std::string& file) {
 
 pid_t readPid(const fs::path& p) { return static_cast<pid_t>(std::atol(readFile(p).c_str())); }
 
+// Starts `script` in `dir` (it runs vorn on a text whose first line is
+// "first line", writes vorn.pid, and rc.txt once vorn has ended), types
+// into the text, sends vorn `signal` and waits for its end.
+::testing::AssertionResult modifyThenSignal(TmuxTerminal& tmux, const fs::path& dir,
+                                            const std::string& script, int signal) {
+  const auto screen = [&] {
+    std::string s;
+    for (const auto& r : tmux.screen()) s += "|" + r + "\n";
+    return s;
+  };
+  if (!tmux.start(script, dir.string())) return ::testing::AssertionFailure() << tmux.startError();
+  if (!tmux.waitForText("first line")) return ::testing::AssertionFailure() << screen();
+  tmux.type("new ");
+  if (!tmux.waitForText("new first line")) return ::testing::AssertionFailure() << screen();
+  const pid_t pid = readPid(dir / "vorn.pid");
+  if (pid <= 0 || ::kill(pid, signal) != 0) return ::testing::AssertionFailure() << "no vorn to signal";
+  if (!tmux.waitUntil([&] { return fs::exists(dir / "rc.txt"); }))
+    return ::testing::AssertionFailure() << screen();
+  return ::testing::AssertionSuccess();
+}
+
 TEST_P(EndSignal, SavesTheModifiedTextBesideItsFile) {
   writeFile(dir.path() / "prog.asm", "first line\n");
-  ASSERT_TRUE(tmux->start(signalScript("prog.asm"), dir.path().string())) << tmux->startError();
-  ASSERT_TRUE(tmux->waitForText("first line")) << dump();
-  tmux->type("new ");
-  ASSERT_TRUE(tmux->waitForText("new first line")) << dump();
-
-  const pid_t pid = readPid(dir.path() / "vorn.pid");
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(::kill(pid, GetParam().signal), 0);
-  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  ASSERT_TRUE(modifyThenSignal(*tmux, dir.path(), signalScript("prog.asm"), GetParam().signal));
 
   EXPECT_EQ(readFile(dir.path() / "rc.txt"), "1\n");
   EXPECT_EQ(readFile(dir.path() / "prog.asm.save"), "new first line\n");
@@ -419,12 +432,7 @@ TEST_F(Terminal, SighupKeepsAnExistingCopyAndDoesNotFollowALink) {
   writeFile(dir.path() / "prog.asm.save.1", "an older copy\n");
   const std::string script = "sh -c 'echo $$ > vorn.pid; exec \"$0\" \"$1\"' " + shellQuote(kVorn) +
                              " prog.asm 2> err.txt; echo $? > rc.tmp; mv rc.tmp rc.txt; read x";
-  ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
-  ASSERT_TRUE(tmux->waitForText("first line")) << dump();
-  tmux->type("new ");
-  ASSERT_TRUE(tmux->waitForText("new first line")) << dump();
-  ASSERT_EQ(::kill(readPid(dir.path() / "vorn.pid"), SIGHUP), 0);
-  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  ASSERT_TRUE(modifyThenSignal(*tmux, dir.path(), script, SIGHUP));
   EXPECT_EQ(readFile(dir.path() / "rc.txt"), "1\n");
   EXPECT_EQ(readFile(dir.path() / "prog.asm.save.2"), "new first line\n");
   EXPECT_EQ(readFile(dir.path() / "victim.txt"), "victim\n");
@@ -443,12 +451,7 @@ TEST_F(Terminal, TheCopysNameOnStderrCarriesNoControlCharacters) {
   writeFile(dir.path() / name, "first line\n");
   const std::string script = "sh -c 'echo $$ > vorn.pid; exec \"$0\" \"$(printf \"a\\033]0;X\\007b.asm\")\"' " +
                              shellQuote(kVorn) + " 2> err.txt; echo $? > rc.tmp; mv rc.tmp rc.txt; read x";
-  ASSERT_TRUE(tmux->start(script, dir.path().string())) << tmux->startError();
-  ASSERT_TRUE(tmux->waitForText("first line")) << dump();
-  tmux->type("new ");
-  ASSERT_TRUE(tmux->waitForText("new first line")) << dump();
-  ASSERT_EQ(::kill(readPid(dir.path() / "vorn.pid"), SIGHUP), 0);
-  ASSERT_TRUE(tmux->waitUntil([&] { return fs::exists(dir.path() / "rc.txt"); })) << dump();
+  ASSERT_TRUE(modifyThenSignal(*tmux, dir.path(), script, SIGHUP));
   EXPECT_EQ(readFile(dir.path() / (name + ".save")), "new first line\n");
   const std::string err = readFile(dir.path() / "err.txt");
   EXPECT_NE(err.find("saved as " + dir.path().string() + "/a\\x1B]0;X\\x07b.asm.save"), std::string::npos)
